@@ -1,0 +1,58 @@
+// The number model of the game: state is single-precision, expressions are
+// evaluated in long double (64-bit significand on x86-64) and rounded once when
+// stored. Whole numbers come from three named conversions.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace marevol {
+
+// Largest whole number not above v.
+inline long double floorWhole(long double v) { return std::floor(v); }
+
+// Whole number toward zero.
+inline long double truncWhole(long double v) { return std::trunc(v); }
+
+// Nearest whole number, ties to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+inline long double roundHalfEven(long double v) {
+  long double r = std::floor(v);
+  long double diff = v - r;
+  if (diff > 0.5L) return r + 1.0L;
+  if (diff < 0.5L) return r;
+  return std::fmod(r, 2.0L) == 0.0L ? r : r + 1.0L;
+}
+
+// Stores an extended-precision value into a single-precision field: the one rounding.
+inline float store(long double v) { return static_cast<float>(v); }
+
+// A whole number reduced to 16-bit two's complement (value modulo 65536), as the
+// screen service stores coordinates. Works for any finite value, however large.
+inline std::int16_t wrap16(long double whole) {
+  if (!std::isfinite(whole)) return 0;
+  long double m = std::fmod(whole, 65536.0L);  // exact
+  if (m < 0) m += 65536.0L;
+  auto u = static_cast<std::uint32_t>(m);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+}
+
+// A coordinate given as a number: rounded half to even, then kept in 16 bits.
+inline std::int16_t toCoord(long double v) { return wrap16(roundHalfEven(v)); }
+
+// Whole number clamped into [lo, hi] as an integer (NaN gives lo); used where a
+// value becomes an index or a count and must never overflow an integer type.
+inline std::int64_t clampWhole(long double whole, std::int64_t lo, std::int64_t hi) {
+  if (!(whole >= static_cast<long double>(lo))) return lo;
+  if (whole >= static_cast<long double>(hi)) return hi;
+  return static_cast<std::int64_t>(whole);
+}
+
+// Decimal text of a whole number: digits, with "-" only when negative ("360", "-45").
+std::string wholeText(long double whole);
+
+// The text printNumber writes for a whole number: a sign position (blank or "-"),
+// the digits, and one trailing blank (" 5 ", "-1 ").
+std::string printedNumberText(long double whole);
+
+}  // namespace marevol

@@ -1,0 +1,134 @@
+// The one display surface: a 640 x 200 frame buffer of colour numbers 0..15, a
+// 16-entry palette, 80 x 25 text cells of 8 x 8 pixels over the same pixels,
+// the graphics cursor (which is also the turtle's pen) and the drawing primitives.
+// Every pixel an operation sets is exact: line raster rule, clipping, run-based
+// four-connected flood fill, point rounding (halves to even, 16-bit wrap).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace marevol {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 80;
+
+// Standard RGBI display colours, indexed by display colour number.
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+extern const std::array<Rgb, 16> kDisplayColours;
+
+// A point after rounding: 16-bit signed screen coordinates (may lie off screen).
+struct Point16 {
+  std::int16_t x = 0, y = 0;
+  friend bool operator==(const Point16&, const Point16&) = default;
+};
+
+// Turtle state that lives with the screen (the pen position is the graphics
+// cursor). Reset by setGraphicsMode and clearScreen; the remainders are set to
+// one half by every operation that takes a point.
+struct TurtleState {
+  std::uint8_t rx = 128, ry = 128;  // sub-pixel remainders in 1/256 pixel
+  bool turned = false;              // false: no turn set, steps are used unchanged
+  float c = 1.0f, kx = 0.0f, ky = 0.0f;
+  int scale = 0;                    // 0: no scale set; else 1..255 quarter pixels
+};
+
+// Receives every character printed on the screen (code page 437) and every line end.
+class TextEcho {
+ public:
+  virtual ~TextEcho() = default;
+  virtual void echoText(std::string_view cp437) = 0;
+  virtual void echoLineEnd() = 0;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // --- mode and colours ---
+  void setGraphicsMode();
+  void clearScreen();
+  // Either argument may be omitted. Values outside 0..15 end the program with
+  // "Illegal function call".
+  void setColours(std::optional<long double> foreground, std::optional<long double> background);
+
+  // --- drawing (coordinates are numbers: rounded half to even, kept in 16 bits;
+  //     colour arguments follow the colour-argument rule and are never refused) ---
+  void drawLine(long double x0, long double y0, long double x1, long double y1, long double colour);
+  void drawLineTo(long double x1, long double y1, long double colour);  // from the cursor
+  void drawBox(long double x0, long double y0, long double x1, long double y1, long double colour);
+  void fillBox(long double x0, long double y0, long double x1, long double y1, long double colour);
+  // Second corner relative to the first (which has just become the cursor).
+  void fillBoxRelative(long double x0, long double y0, long double dx, long double dy, long double colour);
+  // First corner is the graphics cursor.
+  void fillBoxFromCursor(long double x1, long double y1, long double colour);
+  void floodFill(long double x, long double y, long double paintColour, long double borderColour);
+
+  // Colour number at the pixel, or -1 off screen. Does not move the cursor.
+  int pixelColour(long double x, long double y) const;
+  int cursorX() const { return cursor_.x; }
+  int cursorY() const { return cursor_.y; }
+
+  // --- text ---
+  // Rows 1..25, columns 1..80; an omitted argument keeps its value.
+  void locateText(std::optional<long double> row, std::optional<long double> column);
+  void printText(std::string_view cp437, bool endLine);
+  // Decimal text of a whole number with its sign position and a trailing blank.
+  void printNumber(long double value, bool endLine);
+  int textRow() const { return textRow_; }
+  int textColumn() const { return textColumn_; }
+
+  // --- low level, for the turtle and the backends ---
+  // Reduces a colour argument: -1 is the foreground colour (for a fill border:
+  // the paint colour), else the low eight bits, above 15 acting as 15.
+  int colourArgument(long double colour) const;
+  // Sets the cursor to an absolute point and the turtle remainders to one half.
+  Point16 takePoint(long double x, long double y);
+  // A clipped line by the raster rule between two 16-bit points in colour 0..15.
+  void rasterLine(Point16 a, Point16 b, int colour);
+  void setCursor(Point16 p) { cursor_ = p; }
+  Point16 cursor() const { return cursor_; }
+  int drawingColour() const { return drawingColour_; }
+  void setDrawingColour(int c) { drawingColour_ = c; }
+  int foregroundColour() const { return foreground_; }
+  TurtleState& turtle() { return turtle_; }
+  const TurtleState& turtle() const { return turtle_; }
+
+  const std::uint8_t* pixels() const { return pixels_.data(); }
+  std::uint8_t* mutablePixels() { return pixels_.data(); }
+  int paletteEntry0() const { return palette0_; }
+  // Display colour number of a colour number through the palette.
+  int displayColour(int colourNumber) const { return colourNumber == 0 ? palette0_ : colourNumber; }
+
+  void setEcho(TextEcho* echo) { echo_ = echo; }
+
+ private:
+  void resetCursorAndTurtle();
+  void drawGlyph(unsigned char ch);
+  void newLine();
+
+  std::vector<std::uint8_t> pixels_;
+  int palette0_ = 0;
+  int drawingColour_ = 15;
+  int foreground_ = 15;
+  int textRow_ = 1, textColumn_ = 1;
+  Point16 cursor_{320, 100};
+  TurtleState turtle_;
+  TextEcho* echo_ = nullptr;
+
+  // Scratch storage of the flood fill, kept between calls so that a fill does
+  // not allocate.
+  struct FillEntry {
+    std::int16_t xa, xb, y, d;
+  };
+  std::vector<FillEntry> fillQueue_;
+};
+
+}  // namespace marevol

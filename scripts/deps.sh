@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing need.
+set -euo pipefail
+pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+      libbenchmark-dev xvfb xauth)
+missing=()
+for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
