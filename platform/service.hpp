@@ -73,6 +73,11 @@ class Service : private TextEcho {
   void busyWait(std::uint64_t passes) { backend_.busyWait(passes); }
   void present() { backend_.present(screen_); }
 
+  // Writes a partly printed line to the echo (at the end of the program).
+  void flushEcho() {
+    if (!echoLine_.empty()) echoLineEnd();
+  }
+
   // --- tracing ---
   void setTrace(Trace* trace) { trace_ = trace; }
   Trace* trace() const { return trace_; }
