@@ -1,2 +1,253 @@
-// Entry point: options, choice of backend, run the game, exit status.
-int main() { return 0; }
+// Entry point: options of this program, choice of backend, the game, exit status.
+//
+//   marevol [OPTIONS] [NUMBER]
+//
+// Words before the number that start with "--" are options; everything after
+// them is the game's command-line text (the busy-wait number).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/game.hpp"
+#include "platform/fatal.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/image_dump.hpp"
+#include "platform/recording_backend.hpp"
+#include "platform/replay_backend.hpp"
+#include "platform/script.hpp"
+#include "platform/trace.hpp"
+#if MAREVOL_HAVE_SDL
+#include "platform/sdl/sdl_backend.hpp"
+#endif
+
+namespace {
+
+using namespace marevol;
+
+constexpr int kUsageError = 2;
+
+const char* const kUsage =
+    "Usage: marevol [OPTIONS] [NUMBER]\n"
+    "\n"
+    "A sailing race. Steer with the left and right arrows, trim the sail with up and\n"
+    "down, switch the motor with Space, end with Esc. F10 during the title asks for\n"
+    "another course file (default: marevol.dat in the current directory).\n"
+    "\n"
+    "NUMBER (optional) lengthens every frame by that many busy-wait passes: the\n"
+    "larger, the slower the game. Everything after the options is read as the\n"
+    "game's own command line, so  marevol 25  and  marevol \"  1 5\"  keep their meaning.\n"
+    "\n"
+    "Options:\n"
+    "  --help                 show this text and exit\n"
+    "  --version              show the version and exit\n"
+    "  --headless             no window and no sound: virtual clock, scripted keys,\n"
+    "                         printed text echoed on standard output\n"
+    "  --script FILE          keys (and clock readings) from an input script\n"
+    "  --replay FILE          play back a recorded session (in the window, or with\n"
+    "                         --headless); same format as --script\n"
+    "  --record FILE          record the session as a replayable script\n"
+    "  --frames N             stop after race frame N (exit status 0)\n"
+    "  --trace FILE           write a JSON Lines trace of every frame and event\n"
+    "  --dump-screen FILE     at exit, write the screen's colour numbers (PGM)\n"
+    "  --screenshot FILE      at exit, write the screen as a PNG\n"
+    "  --clock-start HH:MM:SS.CC  headless time of day at start (default 12:00:00.00)\n"
+    "  --quiet                headless: do not echo printed text\n"
+    "  --scale N              window: scale factor (default: fit the desktop)\n"
+    "  --fullscreen           window: start in fullscreen (Alt+Enter or F11 toggle)\n"
+    "  --no-aspect            window: square pixels (640 x 200 x N)\n"
+    "  --fps N                window: frames per second (default 18.2; 0 = unpaced)\n"
+    "  --mute                 window: no sound (same timing)\n"
+    "  --                     end of options\n";
+
+struct Options {
+  bool headless = false;
+  bool quiet = false;
+  std::string scriptPath, replayPath, recordPath, tracePath, dumpPath, screenshotPath;
+  std::optional<std::uint64_t> frames;
+  TimeOfDay clockStart{12, 0, 0, 0};
+  int scale = 0;
+  bool fullscreen = false, noAspect = false, mute = false;
+  std::optional<double> fps;
+  std::string commandLine;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::uint64_t parseCount(const std::string& option, const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
+    throw UsageError{option + " needs a whole number, not \"" + text + "\""};
+  return std::stoull(text);
+}
+
+double parseRate(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v >= 0) || v > 1000)
+    throw UsageError{option + " needs a number from 0 to 1000, not \"" + text + "\""};
+  return v;
+}
+
+TimeOfDay parseClock(const std::string& text) {
+  int h, m, s, c;
+  char tail;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &h, &m, &s, &c, &tail) != 4 || text.size() != 11 || h > 23 ||
+      m > 59 || s > 59 || h < 0 || m < 0 || s < 0 || c < 0)
+    throw UsageError{"--clock-start needs HH:MM:SS.CC, not \"" + text + "\""};
+  return TimeOfDay{h, m, s, c};
+}
+
+Options parseOptions(int argc, char** argv, bool& exitNow) {
+  Options o;
+  int i = 1;
+  auto value = [&](const std::string& option) -> std::string {
+    if (i + 1 >= argc) throw UsageError{option + " needs a value"};
+    return argv[++i];
+  };
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--", 0) != 0) break;
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a == "--help") {
+      std::cout << kUsage;
+      exitNow = true;
+      return o;
+    }
+    if (a == "--version") {
+      std::cout << "marevol " << MAREVOL_VERSION << "\n";
+      exitNow = true;
+      return o;
+    }
+    if (a == "--headless") o.headless = true;
+    else if (a == "--quiet") o.quiet = true;
+    else if (a == "--script") o.scriptPath = value(a);
+    else if (a == "--replay") o.replayPath = value(a);
+    else if (a == "--record") o.recordPath = value(a);
+    else if (a == "--trace") o.tracePath = value(a);
+    else if (a == "--dump-screen") o.dumpPath = value(a);
+    else if (a == "--screenshot") o.screenshotPath = value(a);
+    else if (a == "--frames") o.frames = parseCount(a, value(a));
+    else if (a == "--clock-start") o.clockStart = parseClock(value(a));
+    else if (a == "--scale") {
+      const auto n = parseCount(a, value(a));
+      if (n < 1 || n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
+      o.scale = static_cast<int>(n);
+    } else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--no-aspect") o.noAspect = true;
+    else if (a == "--mute") o.mute = true;
+    else if (a == "--fps") o.fps = parseRate(a, value(a));
+    else throw UsageError{"unknown option " + a};
+  }
+  for (int first = i; i < argc; ++i) {
+    if (i > first) o.commandLine += ' ';
+    o.commandLine += argv[i];
+  }
+  if (!o.scriptPath.empty() && !o.replayPath.empty()) throw UsageError{"give --script or --replay, not both"};
+  return o;
+}
+
+Script loadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"cannot read script " + path};
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return parseScript(text.str());
+  } catch (const ScriptError& e) {
+    throw UsageError{path + ": " + e.what()};
+  }
+}
+
+void writeDumps(const Options& o, const Screen& screen) {
+  if (!o.dumpPath.empty() && !writePgm(screen, o.dumpPath))
+    std::cerr << "marevol: cannot write " << o.dumpPath << "\n";
+  if (!o.screenshotPath.empty() && !writePng(screen, o.screenshotPath))
+    std::cerr << "marevol: cannot write " << o.screenshotPath << "\n";
+}
+
+int run(const Options& o) {
+  const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
+  Script script;
+  if (!inputPath.empty()) script = loadScript(inputPath);
+
+  std::unique_ptr<Backend> platform;
+  if (o.headless) {
+    HeadlessOptions ho;
+    ho.start = o.clockStart;
+    ho.echo = !o.quiet;
+    platform = std::make_unique<HeadlessBackend>(std::move(script), ho);
+  } else {
+#if MAREVOL_HAVE_SDL
+    SdlOptions so;
+    so.scale = o.scale;
+    so.fullscreen = o.fullscreen;
+    so.noAspect = o.noAspect;
+    so.mute = o.mute;
+    if (o.fps) so.fps = *o.fps;
+    try {
+      platform = makeSdlBackend(so);
+    } catch (const std::exception& e) {
+      std::cerr << "marevol: " << e.what() << "\n(use --headless to run without a display)\n";
+      return kUsageError;
+    }
+    if (!inputPath.empty()) platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script));
+#else
+    std::cerr << "marevol: this build has no display backend; use --headless\n";
+    return kUsageError;
+#endif
+  }
+
+  std::ofstream recordFile;
+  if (!o.recordPath.empty()) {
+    recordFile.open(o.recordPath, std::ios::binary | std::ios::trunc);
+    if (!recordFile) throw UsageError{"cannot write " + o.recordPath};
+    platform = std::make_unique<RecordingBackend>(std::move(platform), recordFile);
+  }
+
+  std::ofstream traceFile;
+  std::unique_ptr<Trace> trace;
+  if (!o.tracePath.empty()) {
+    traceFile.open(o.tracePath, std::ios::binary | std::ios::trunc);
+    if (!traceFile) throw UsageError{"cannot write " + o.tracePath};
+    trace = std::make_unique<Trace>(traceFile);
+  }
+
+  Service svc(*platform, o.commandLine);
+  svc.setTrace(trace.get());
+  Game game(svc);
+  game.frameLimit = o.frames;
+  int status = 0;
+  try {
+    status = runGame(game);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  svc.flushEcho();
+  if (trace) trace->flush();
+  writeDumps(o, svc.screen());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    bool exitNow = false;
+    const Options o = parseOptions(argc, argv, exitNow);
+    if (exitNow) return 0;
+    return run(o);
+  } catch (const UsageError& e) {
+    std::cerr << "marevol: " << e.message << "\nTry 'marevol --help'.\n";
+    return kUsageError;
+  }
+}

@@ -1,0 +1,52 @@
+#include "display/course_view.hpp"
+
+#include "platform/numbers.hpp"
+
+namespace marevol {
+
+long double clampCourseCoord(long double v) {
+  if (v < -32768.0L) return -32768.0L;
+  if (v > 32767.0L) return 32767.0L;
+  return v;  // NaN cannot come from the course reader
+}
+
+namespace {
+
+using LD = long double;
+
+void box(Screen& screen, LD x0, LD y0, LD x1, LD y1, LD colour) {
+  screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1), colour);
+}
+
+void verticalLine(Screen& screen, LD x, int colour) {
+  const LD cx = clampCourseCoord(x);
+  screen.drawLine(cx, 0, cx, 200, colour);
+}
+
+}  // namespace
+
+void drawCourse(Screen& screen, RaceState& st) {
+  st.obstacleLoopEnd = st.obstacleCount;
+  for (int n = 1; n <= st.obstacleLoopEnd && n <= kArraySize; ++n) {
+    st.i = static_cast<float>(n);
+    const auto k = static_cast<std::size_t>(n);
+    st.rx1 = store(static_cast<LD>(st.obstX1[k]) - st.scroll);
+    st.rx2 = store(static_cast<LD>(st.obstX2[k]) - st.scroll);
+    st.ry1 = st.obstY1[k];
+    st.ry2 = st.obstY2[k];
+    if (st.rx1 < 110) st.rx1 = 110;
+    if (st.rx2 < 110) st.rx2 = 110;
+    if (st.drawnX1[k] < st.rx1) box(screen, st.drawnX1[k], st.drawnY1[k], st.rx1, st.drawnY2[k], 9);
+    if (st.drawnX2[k] > st.rx2) box(screen, st.drawnX2[k], st.drawnY1[k], st.rx2, st.drawnY2[k], 9);
+    box(screen, st.rx1, st.ry1, st.rx2, st.ry2, roundHalfEven(st.obstColor[k]));
+    st.drawnX1[k] = st.rx1;
+    st.drawnY1[k] = st.ry1;
+    st.drawnX2[k] = st.rx2;
+    st.drawnY2[k] = st.ry2;
+  }
+  verticalLine(screen, st.finishX, 9);
+  st.finishX = store(static_cast<LD>(st.courseLength) - st.scroll);
+  verticalLine(screen, st.finishX, 4);
+}
+
+}  // namespace marevol

@@ -1,0 +1,13 @@
+// Reading courses from the open course file into the obstacle table.
+#pragma once
+
+#include "flow/game.hpp"
+
+namespace marevol {
+
+// Reads the next course; Victory when the file is at its end, else Run.
+Transfer loadCourse(Game& game);
+// The first load of the run: levelsPerLoad courses in a row, the last one played.
+Transfer loadFirstCourses(Game& game);
+
+}  // namespace marevol

@@ -1,0 +1,57 @@
+#include "flow/game.hpp"
+
+#include <cstdio>
+
+#include "flow/race_end.hpp"
+#include "flow/startup.hpp"
+#include "platform/fatal.hpp"
+#include "platform/trace.hpp"
+#include "sim/frame_loop.hpp"
+
+namespace marevol {
+
+namespace {
+
+// A location for the report in the customary segment:offset form, derived from
+// the message so that the same failure always reports the same place.
+std::string reportAddress(const std::string& message) {
+  unsigned hash = 2166136261u;
+  for (unsigned char c : message) hash = (hash ^ c) * 16777619u;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X:%04X", 0x1000u + ((hash >> 16) & 0x0FFFu), hash & 0xFFFFu);
+  return buf;
+}
+
+}  // namespace
+
+void showFatalReport(Service& svc, const std::string& message) {
+  if (Trace* trace = svc.trace()) trace->fatal(message);
+  Screen& screen = svc.screen();
+  screen.printText("", true);
+  screen.printText(message + " in module MAREVOL2 at address " + reportAddress(message), true);
+  screen.printText("", true);
+  screen.printText("Hit any key to return to system", false);
+  svc.waitForAnyKey();
+}
+
+int runGame(Game& game) {
+  try {
+    Transfer next = startGame(game);
+    for (;;) {
+      switch (next) {
+        case Transfer::Run: next = runFrames(game); break;
+        case Transfer::Crash: next = crashReset(game); break;
+        case Transfer::Complete: next = completeCourse(game); break;
+        case Transfer::NextCourse: next = nextCourse(game); break;
+        case Transfer::GameOver: gameOver(game); return 0;
+        case Transfer::Victory: victory(game); return 0;
+        case Transfer::Quit: return 0;
+      }
+    }
+  } catch (const FatalError& e) {
+    showFatalReport(game.svc, e.what());
+    return 1;
+  }
+}
+
+}  // namespace marevol

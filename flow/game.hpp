@@ -1,0 +1,56 @@
+// The running game: the one RaceState, the presentation service, the open
+// course file, and what the frame loop hands to the trace.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "flow/course_file.hpp"
+#include "flow/race_state.hpp"
+#include "platform/service.hpp"
+
+namespace marevol {
+
+// Where control goes next. Crash, course completion, end of game, Esc and the
+// F10 answer never return into the step that ran them: the step hands back one
+// of these and the game loop acts on it, so the call stack stays flat however
+// long the game runs.
+enum class Transfer {
+  Run,         // run frames on the current course (from the frame's first step)
+  Crash,       // crashReset
+  Complete,    // completeCourse
+  NextCourse,  // load the next course, read the command-line number, run frames
+  GameOver,    // "SPIELENDE"
+  Victory,     // "SIEG"
+  Quit,        // Esc, or a run limit: the program ends with status 0
+};
+
+// How a race frame was left.
+enum class FrameEnd { Next, Crash, Complete, Esc };
+
+// What one frame observed beyond RaceState, for the trace.
+struct FrameRecord {
+  float clock = 0;            // the reading at the frame's reseed
+  bool windTurned = false;    // windShift is meaningful only then
+  bool probesRan = false;
+};
+
+struct Game {
+  explicit Game(Service& service) : svc(service) {}
+  Service& svc;
+  RaceState st;
+  CourseFile courseFile;
+  FrameRecord frame;
+  int coursesLoaded = 0;                 // number of the course being played (1-based)
+  std::optional<std::uint64_t> frameLimit;  // stop after this race frame
+};
+
+// Runs the whole program from start-up to its end; returns the exit status.
+// A fatal error shows its report, waits for a key and gives status 1.
+int runGame(Game& game);
+
+// The fatal report on the screen and its key wait.
+void showFatalReport(Service& svc, const std::string& message);
+
+}  // namespace marevol

@@ -1,0 +1,95 @@
+#include "flow/startup.hpp"
+
+#include "display/playfield.hpp"
+#include "flow/course_loading.hpp"
+#include "sim/frame_loop.hpp"
+
+namespace marevol {
+
+namespace {
+
+const char* const kWindNames[11] = {
+    "",
+    "fast windstill",
+    "fast windstill",
+    "leichte Brise ",
+    "leichte Brise ",
+    "schwacher Wind",
+    "guter Wind    ",
+    "starker Wind  ",
+    "starker Wind  ",
+    "st\x81rmischer W.",
+    "Sturm         ",
+};
+
+// Steps 2 to 6 of start-up, each one followed by a look at the F10 mark.
+bool prepareState(Game& game) {
+  Service& svc = game.svc;
+  RaceState& st = game.st;
+  st.arraySize = kArraySize;
+  st.obstX1.fill(0), st.obstY1.fill(0), st.obstX2.fill(0), st.obstY2.fill(0), st.obstColor.fill(0);
+  st.drawnX1.fill(0), st.drawnY1.fill(0), st.drawnX2.fill(0), st.drawnY2.fill(0);
+  if (svc.takeF10Pending()) return true;
+  st.lives = 5;
+  if (svc.takeF10Pending()) return true;
+  svc.screen().setGraphicsMode();
+  if (svc.takeF10Pending()) return true;
+  for (std::size_t n = 1; n <= 10; ++n) st.windNames[n] = kWindNames[n];
+  if (svc.takeF10Pending()) return true;
+  st.windStrength = 6;
+  st.boatY = 130;
+  st.boatX = 300;
+  return svc.takeF10Pending();
+}
+
+}  // namespace
+
+bool titleScreen(Game& game) {
+  Service& svc = game.svc;
+  Screen& screen = svc.screen();
+  screen.clearScreen();
+  if (svc.takeF10Pending()) return true;
+  for (const char* line : kTitleLines) {
+    screen.printText(line, true);
+    if (svc.takeF10Pending()) return true;
+  }
+  svc.waitSeconds(20);
+  // An F10 that ended the wait skips the final clearing: the prompt clears itself.
+  if (svc.takeF10Pending()) return true;
+  screen.clearScreen();
+  return svc.takeF10Pending();
+}
+
+void askCourseFile(Game& game) {
+  Service& svc = game.svc;
+  for (;;) {
+    svc.screen().clearScreen();
+    if (svc.takeF10Pending()) continue;
+    std::string answer = svc.readLine("Dateiname: ");
+    if (svc.takeF10Pending()) continue;
+    game.st.courseFileName = std::move(answer);
+    if (svc.takeF10Pending()) continue;
+    game.courseFile.open(game.st.courseFileName);
+    if (svc.takeF10Pending()) continue;
+    return;
+  }
+}
+
+Transfer startGame(Game& game) {
+  Service& svc = game.svc;
+  svc.enableF10Trap();
+  bool ask = prepareState(game);
+  if (!ask) ask = titleScreen(game);
+  for (;;) {
+    if (ask) askCourseFile(game);
+    ask = drawPlayfield(game);
+    if (!ask) break;
+  }
+  svc.disableF10Trap();
+  if (game.st.courseFileName.empty()) game.courseFile.open(kDefaultCourseFile);
+  if (loadFirstCourses(game) == Transfer::Victory) return Transfer::Victory;
+  readDelayCount(game);
+  return Transfer::Run;
+}
+
+}  // namespace marevol

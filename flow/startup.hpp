@@ -1,0 +1,26 @@
+// Start-up: from launch to the first frame, with the title and the F10 prompt.
+#pragma once
+
+#include "flow/game.hpp"
+
+namespace marevol {
+
+inline constexpr const char* kTitleLines[7] = {
+    "",
+    "                          MAREVOL II",
+    "",
+    "",
+    "               Programmierung: das MAREVOL-Team",
+    "",
+    "                Kursentwurf: das MAREVOL-Team",
+};
+
+// Runs start-up up to and including the first course load and the reading of
+// the command-line number. Returns Run, or Victory when the file holds no course.
+Transfer startGame(Game& game);
+// Shows the title and waits up to 20 seconds; true when F10 cut it short.
+bool titleScreen(Game& game);
+// Asks for another course file and opens it (repeats while F10 is pressed again).
+void askCourseFile(Game& game);
+
+}  // namespace marevol
