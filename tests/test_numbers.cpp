@@ -1,0 +1,100 @@
+#include "platform/numbers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace marevol {
+namespace {
+
+TEST(NumbersTest, FloorAndTruncDifferBelowZero) {
+  EXPECT_EQ(floorWhole(2.7L), 2.0L);
+  EXPECT_EQ(floorWhole(-2.3L), -3.0L);
+  EXPECT_EQ(floorWhole(-3.0L), -3.0L);
+  EXPECT_EQ(truncWhole(2.7L), 2.0L);
+  EXPECT_EQ(truncWhole(-2.7L), -2.0L);
+}
+
+TEST(NumbersTest, RoundHalfEven) {
+  struct Case {
+    long double in, out;
+  };
+  const Case cases[] = {
+      {0.5L, 0.0L},   {1.5L, 2.0L},   {2.5L, 2.0L},    {-0.5L, 0.0L},  {-1.5L, -2.0L},
+      {-2.5L, -2.0L}, {0.49L, 0.0L},  {0.51L, 1.0L},   {-0.51L, -1.0L}, {3.0L, 3.0L},
+      {-1070.4L, -1070.0L}, {-1070.5L, -1070.0L}, {-1071.5L, -1072.0L},
+      {32767.5L, 32768.0L}, {1e18L + 0.5L, 1e18L},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << static_cast<double>(c.in);
+}
+
+TEST(NumbersTest, StoreRoundsOnceToSinglePrecision) {
+  EXPECT_EQ(store(0.1L), 0.1f);
+  EXPECT_EQ(store(16777217.0L), 16777216.0f);  // ties to even
+  EXPECT_EQ(store(16777219.0L), 16777220.0f);
+}
+
+TEST(NumbersTest, Wrap16KeepsTheValueModulo65536) {
+  struct Case {
+    long double in;
+    int out;
+  };
+  const Case cases[] = {
+      {0, 0},          {32767, 32767},  {32768, -32768}, {65535, -1},   {65536, 0},
+      {-1, -1},        {-32768, -32768}, {-32769, 32767}, {-65536, 0},  {40000, 40000 - 65536},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrap16(c.in), c.out) << static_cast<double>(c.in);
+  EXPECT_EQ(wrap16(std::numeric_limits<long double>::infinity()), 0);
+  EXPECT_EQ(wrap16(-std::numeric_limits<long double>::infinity()), 0);
+  EXPECT_EQ(wrap16(std::numeric_limits<long double>::quiet_NaN()), 0);
+}
+
+TEST(NumbersTest, Wrap16OfValuesFarBeyondAnyIntegerType) {
+  // 2^70 is a multiple of 65536; 2^62 + 7 is exact in long double and leaves 7.
+  EXPECT_EQ(wrap16(std::ldexp(1.0L, 70)), 0);
+  EXPECT_EQ(wrap16(std::ldexp(1.0L, 62) + 7.0L), 7);
+  EXPECT_EQ(wrap16(-(std::ldexp(1.0L, 62) + 7.0L)), -7);
+}
+
+TEST(NumbersTest, ToCoordRoundsThenWraps) {
+  EXPECT_EQ(toCoord(0.5L), 0);
+  EXPECT_EQ(toCoord(1.5L), 2);
+  EXPECT_EQ(toCoord(-2.5L), -2);
+  EXPECT_EQ(toCoord(199.6L), 200);
+  EXPECT_EQ(toCoord(32767.5L), -32768);  // 32768 after rounding, then 16 bits
+  EXPECT_EQ(toCoord(-32768.5L), -32768);
+  EXPECT_EQ(toCoord(65536.4L), 0);
+}
+
+TEST(NumbersTest, ClampWhole) {
+  EXPECT_EQ(clampWhole(5, 0, 10), 5);
+  EXPECT_EQ(clampWhole(-5, 0, 10), 0);
+  EXPECT_EQ(clampWhole(50, 0, 10), 10);
+  EXPECT_EQ(clampWhole(1e300L, 0, 10), 10);
+  EXPECT_EQ(clampWhole(-1e300L, -3, 10), -3);
+  EXPECT_EQ(clampWhole(std::numeric_limits<long double>::quiet_NaN(), 2, 10), 2);
+  EXPECT_EQ(clampWhole(std::numeric_limits<long double>::infinity(), 2, 10), 10);
+  EXPECT_EQ(clampWhole(std::numeric_limits<long double>::max(), INT64_MIN, INT64_MAX), INT64_MAX);
+}
+
+TEST(NumbersTest, WholeText) {
+  EXPECT_EQ(wholeText(360), "360");
+  EXPECT_EQ(wholeText(45), "45");
+  EXPECT_EQ(wholeText(-45), "-45");
+  EXPECT_EQ(wholeText(0), "0");
+  EXPECT_EQ(wholeText(-0.0L), "0");
+  EXPECT_EQ(wholeText(-3), "-3");
+  EXPECT_EQ(wholeText(16777216), "16777216");
+}
+
+TEST(NumbersTest, PrintedNumberText) {
+  EXPECT_EQ(printedNumberText(5), " 5 ");
+  EXPECT_EQ(printedNumberText(-1), "-1 ");
+  EXPECT_EQ(printedNumberText(0), " 0 ");
+  EXPECT_EQ(printedNumberText(-0.0L), " 0 ");
+  EXPECT_EQ(printedNumberText(1000), " 1000 ");
+}
+
+}  // namespace
+}  // namespace marevol
