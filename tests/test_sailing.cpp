@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "sim/sailing.hpp"
@@ -67,8 +68,7 @@ TEST(SailingStep, ComingDownRestsJustBelowZero) {
   st.windDir = 4;
   st.speed = 1.8000001907f;
   for (int n = 0; n < 9; ++n) sailingStep(st);
-  EXPECT_NEAR(st.speed, 0.0000000298f, 1e-12);
-  EXPECT_GT(st.speed, 0.0f);
+  EXPECT_EQ(st.speed, std::ldexp(1.0f, -25));  // 0.0000000298, still above the target
   sailingStep(st);
   EXPECT_FLOAT_EQ(st.speed, -0.19999997f);
   sailingStep(st);

@@ -52,8 +52,9 @@ TEST(Scenario, MotorSpeedSequence) {
     EXPECT_EQ(floatField(frames[n], "speed"), expected[n]) << "frame " << n + 1;
     EXPECT_EQ(number(frames[n], "motorOn"), 1);
   }
-  // The tank: 500 before the first burn, one per frame.
-  EXPECT_EQ(number(frames[10], "fuel"), 489);
+  // The motor starts in frame 1's key poll, after that frame's burn: ten
+  // burns in frames 2..11.
+  EXPECT_EQ(number(frames[10], "fuel"), 490);
 }
 
 TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
