@@ -1,0 +1,249 @@
+// The course file: name checks, opening (with a search that ignores the case
+// of the file name), and reading numbers through a fixed buffer. This is the
+// only place where the game touches the file system.
+#include "flow/course_file.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "flow/number_reader.hpp"
+#include "platform/fatal.hpp"
+
+namespace marevol {
+
+namespace {
+
+constexpr const char* kFileNotFound = "File not found";
+constexpr const char* kPathNotFound = "Path not found";
+constexpr const char* kBadFileName = "Bad file name";
+constexpr const char* kBadFileNameOrNumber = "Bad file name or number";
+constexpr const char* kFileAlreadyOpen = "File already open";
+constexpr const char* kInputPastEnd = "Input past end of file";
+constexpr const char* kOverflow = "Overflow";
+constexpr const char* kPermissionDenied = "Permission denied";
+constexpr const char* kDeviceIoError = "Device I/O error";
+
+constexpr int kCtrlZ = 26;
+
+// The message for a failed stat or fopen.
+[[noreturn]] void failWith(int err) {
+  switch (err) {
+    case ENOENT: throw FatalError(kFileNotFound);
+    case ENOTDIR: throw FatalError(kPathNotFound);
+    case EACCES:
+    case EPERM: throw FatalError(kPermissionDenied);
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL: throw FatalError(kBadFileName);
+    case EIO: throw FatalError(kDeviceIoError);
+    case ENOMEM: throw FatalError(kOutOfMemory);
+    default: throw FatalError(std::strerror(err));
+  }
+}
+
+bool hasForbiddenCharacter(const std::string& name) {
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127) return true;
+    switch (c) {
+      case '*': case '?': case '<': case '>': case '|': case '"':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+unsigned char foldCase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(const char* a, const std::string& b) {
+  std::size_t n = std::strlen(a);
+  if (n != b.size()) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (foldCase(static_cast<unsigned char>(a[k])) != foldCase(static_cast<unsigned char>(b[k])))
+      return false;
+  }
+  return true;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The path to open for `name`: the name itself when it exists, otherwise the
+// entry of its directory whose name differs only in letter case. Throws the
+// fatal error when there is none.
+std::string resolveName(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw FatalError(kBadFileName);
+    return name;
+  }
+  const int err = errno;
+  if (err != ENOENT) failWith(err);
+
+  const std::size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string dir = prefix.empty() ? std::string(".") : prefix;
+
+  if (::stat(dir.c_str(), &st) != 0) {
+    const int dirErr = errno;
+    if (dirErr == ENOENT || dirErr == ENOTDIR) throw FatalError(kPathNotFound);
+    failWith(dirErr);
+  }
+  if (!S_ISDIR(st.st_mode)) throw FatalError(kPathNotFound);
+  if (base.empty()) throw FatalError(kPathNotFound);  // cannot happen: "dir/" exists
+
+  // Entries that differ only in case: the first file in byte order wins; a
+  // directory of that name counts only when there is no file.
+  std::optional<std::string> file, directory;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* entry = ::readdir(d)) {
+      if (!sameIgnoringCase(entry->d_name, base)) continue;
+      std::string candidate = entry->d_name;
+      auto& slot = isDirectory(prefix + candidate) ? directory : file;
+      if (!slot || candidate < *slot) slot = std::move(candidate);
+    }
+    ::closedir(d);
+  }
+  if (file) return prefix + *file;
+  if (directory) throw FatalError(kBadFileName);
+  throw FatalError(kFileNotFound);
+}
+
+}  // namespace
+
+CourseFile::~CourseFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void CourseFile::open(const std::string& name) {
+  if (name.empty()) throw FatalError(kBadFileNameOrNumber);
+  if (isOpen()) throw FatalError(kFileAlreadyOpen);
+  if (hasForbiddenCharacter(name)) throw FatalError(kBadFileName);
+
+  const std::string path = resolveName(name);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) failWith(errno);
+  struct stat st {};
+  if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    throw FatalError(kBadFileName);
+  }
+  // The stream's own buffer is not needed: all reads go through buffer_.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kCourseBufferSize);
+  file_ = f;
+  bufferLength_ = bufferPos_ = 0;
+  offset_ = 0;
+  physicalEnd_ = false;
+  ctrlZ_ = false;
+}
+
+int CourseFile::peekByte() {
+  if (ctrlZ_) return -1;
+  if (bufferPos_ == bufferLength_) {
+    if (physicalEnd_) return -1;
+    errno = 0;
+    std::size_t n = std::fread(buffer_.get(), 1, kCourseBufferSize, file_);
+    if (n == 0) {
+      if (std::ferror(file_)) throw FatalError(kDeviceIoError);
+      physicalEnd_ = true;
+      return -1;
+    }
+    bufferLength_ = n;
+    bufferPos_ = 0;
+  }
+  const unsigned char b = buffer_[bufferPos_];
+  if (b == kCtrlZ) {
+    ctrlZ_ = true;  // the end of the file: nothing after it is read
+    return -1;
+  }
+  return b;
+}
+
+void CourseFile::skipByte() {
+  ++bufferPos_;
+  ++offset_;
+}
+
+bool CourseFile::atEndOfFile() {
+  if (!isOpen()) throw FatalError(kBadFileNameOrNumber);
+  return peekByte() < 0;
+}
+
+float CourseFile::readCourseNumber() {
+  if (!isOpen()) throw FatalError(kBadFileNameOrNumber);
+
+  // The next character other than a zero byte (zero bytes are skipped wherever
+  // the reader looks); -1 at the end.
+  auto next = [this]() {
+    int c = peekByte();
+    while (c == 0) {
+      skipByte();
+      c = peekByte();
+    }
+    return c;
+  };
+  auto skipBlanks = [&]() {
+    int c = next();
+    while (c == ' ') {
+      skipByte();
+      c = next();
+    }
+    return c;
+  };
+  // A CR has been taken: an LF directly after it belongs to the line end.
+  auto finishLineEnd = [&]() {
+    if (next() == '\n') skipByte();
+  };
+
+  if (skipBlanks() < 0) throw FatalError(kInputPastEnd);
+
+  NumberScanner scanner;
+  bool afterLineFeed = false;  // the last character was an LF of the text
+  for (;;) {
+    const int c = next();
+    if (c < 0) break;
+    skipByte();
+    if (c == ',') break;
+    if (c == '\r') {
+      if (afterLineFeed) {  // LF CR inside a number: the CR is skipped
+        afterLineFeed = false;
+        continue;
+      }
+      finishLineEnd();
+      break;
+    }
+    if (c == ' ') {
+      // The number ended at a blank: more blanks, then one comma or one line
+      // end, are the same separator.
+      const int after = skipBlanks();
+      if (after == ',') {
+        skipByte();
+      } else if (after == '\r') {
+        skipByte();
+        finishLineEnd();
+      }
+      break;
+    }
+    afterLineFeed = c == '\n';
+    scanner.feed(static_cast<unsigned char>(c));  // LF and tab are ignored there
+  }
+
+  const NumberReading reading = scanner.result();
+  if (reading.overflow) throw FatalError(kOverflow);
+  return reading.value;
+}
+
+}  // namespace marevol
