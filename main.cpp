@@ -18,12 +18,18 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
+#if __has_include("platform/recording_backend.hpp") && __has_include("platform/replay_backend.hpp")
+#define MAREVOL_HAVE_RECORDING 1
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
+#endif
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
-#if MAREVOL_HAVE_SDL
+#if MAREVOL_HAVE_SDL && __has_include("platform/sdl/sdl_backend.hpp")
 #include "platform/sdl/sdl_backend.hpp"
+#else
+#undef MAREVOL_HAVE_SDL
+#define MAREVOL_HAVE_SDL 0
 #endif
 
 namespace {
@@ -168,11 +174,22 @@ Script loadScript(const std::string& path) {
   }
 }
 
-void writeDumps(const Options& o, const Screen& screen) {
-  if (!o.dumpPath.empty() && !writePgm(screen, o.dumpPath))
-    std::cerr << "marevol: cannot write " << o.dumpPath << "\n";
-  if (!o.screenshotPath.empty() && !writePng(screen, o.screenshotPath))
-    std::cerr << "marevol: cannot write " << o.screenshotPath << "\n";
+// Returns false when a dump could not be written (the reason is on stderr).
+bool writeDumps(const Options& o, const Screen& screen) {
+  bool ok = true;
+  try {
+    if (!o.dumpPath.empty()) writePgm(screen, o.dumpPath);
+  } catch (const std::exception& e) {
+    std::cerr << "marevol: " << e.what() << "\n";
+    ok = false;
+  }
+  try {
+    if (!o.screenshotPath.empty()) writePng(screen, o.screenshotPath);
+  } catch (const std::exception& e) {
+    std::cerr << "marevol: " << e.what() << "\n";
+    ok = false;
+  }
+  return ok;
 }
 
 int run(const Options& o) {
@@ -200,7 +217,9 @@ int run(const Options& o) {
       std::cerr << "marevol: " << e.what() << "\n(use --headless to run without a display)\n";
       return kUsageError;
     }
+#if MAREVOL_HAVE_RECORDING
     if (!inputPath.empty()) platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script));
+#endif
 #else
     std::cerr << "marevol: this build has no display backend; use --headless\n";
     return kUsageError;
@@ -211,7 +230,9 @@ int run(const Options& o) {
   if (!o.recordPath.empty()) {
     recordFile.open(o.recordPath, std::ios::binary | std::ios::trunc);
     if (!recordFile) throw UsageError{"cannot write " + o.recordPath};
+#if MAREVOL_HAVE_RECORDING
     platform = std::make_unique<RecordingBackend>(std::move(platform), recordFile);
+#endif
   }
 
   std::ofstream traceFile;
@@ -234,7 +255,7 @@ int run(const Options& o) {
   }
   svc.flushEcho();
   if (trace) trace->flush();
-  writeDumps(o, svc.screen());
+  if (!writeDumps(o, svc.screen()) && status == 0) status = 1;
   return status;
 }
 
