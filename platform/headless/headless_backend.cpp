@@ -1,0 +1,105 @@
+#include "platform/headless/headless_backend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "platform/fatal.hpp"
+
+namespace marevol {
+
+namespace {
+
+constexpr std::uint64_t kNsPerHundredth = 10'000'000;
+constexpr std::uint64_t kHundredthsPerDay = 8'640'000;
+constexpr std::uint64_t kNsPerDay = kNsPerHundredth * kHundredthsPerDay;
+
+// A start time of day in nanoseconds after midnight; fields out of range are
+// carried (and the whole wrapped into one day) rather than refused.
+std::uint64_t startNanoseconds(const TimeOfDay& t) {
+  std::int64_t hundredths =
+      ((static_cast<std::int64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+  const auto day = static_cast<std::int64_t>(kHundredthsPerDay);
+  hundredths %= day;
+  if (hundredths < 0) hundredths += day;
+  return static_cast<std::uint64_t>(hundredths) * kNsPerHundredth;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(Script script, HeadlessOptions options)
+    : script_(std::move(script)), options_(options), startNs_(startNanoseconds(options.start)) {}
+
+void HeadlessBackend::present(const Screen&) {}
+
+void HeadlessBackend::beginFrame(std::uint64_t frame) {
+  elapsedNs_ += kTickNs;
+  frame_ = frame;
+  clockIndex_ = 0;
+  frameKeysDelivered_ = false;
+}
+
+void HeadlessBackend::busyWait(std::uint64_t passes) { busyPasses_ += passes; }
+
+void HeadlessBackend::deliverKeys(KeySink& sink) {
+  if (frameKeysDelivered_) return;
+  frameKeysDelivered_ = true;
+  auto it = script_.frameKeys.find(frame_);
+  if (it == script_.frameKeys.end()) return;
+  for (const KeyDown& key : it->second) sink.keyDown(key);
+}
+
+TimeOfDay HeadlessBackend::timeOfDay() {
+  auto it = script_.clocks.find(frame_);
+  if (it != script_.clocks.end() && clockIndex_ < it->second.size()) return it->second[clockIndex_++];
+  const std::uint64_t hundredths = ((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth;
+  TimeOfDay t;
+  t.hours = static_cast<int>(hundredths / 360000);
+  t.minutes = static_cast<int>(hundredths / 6000 % 60);
+  t.seconds = static_cast<int>(hundredths / 100 % 60);
+  t.hundredths = static_cast<int>(hundredths % 100);
+  return t;
+}
+
+bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
+  if (nextWait_ < script_.waits.size()) {
+    const std::vector<KeyDown>& keys = script_.waits[nextWait_++];
+    if (!keys.empty()) {
+      // The first key ends the wait one tick after it began; the rest of the
+      // line goes down at the same moment.
+      elapsedNs_ += kTickNs;
+      for (const KeyDown& key : keys) sink.keyDown(key);
+      return true;
+    }
+    // An empty line: no key during this wait.
+  }
+  if (kind == WaitKind::Timed && ticks >= 0) {
+    elapsedNs_ += static_cast<std::uint64_t>(ticks) * kTickNs;
+    return false;
+  }
+  if (kind == WaitKind::LineInput) {
+    std::fputs("headless: the input script ended at a line prompt\n", stderr);
+    throw ProgramEnd{0};
+  }
+  // A wait for a key press (or a timed wait without limit) with no key left
+  // in the script goes on as if a key had been pressed.
+  elapsedNs_ += kTickNs;
+  sink.keyDown(KeyDown::modifier());
+  return true;
+}
+
+void HeadlessBackend::playTone(int hz, double seconds) {
+  tones_.push_back(RecordedTone{hz, seconds});
+  // The clock advances by the tone's length to the nearest nanosecond; a
+  // length that is not a positive finite number takes no time, and a length
+  // beyond a day is held at a day.
+  if (seconds > 0.0 && std::isfinite(seconds)) {
+    const double ns = std::min(std::round(seconds * 1e9), static_cast<double>(kNsPerDay));
+    elapsedNs_ += static_cast<std::uint64_t>(ns);
+  }
+}
+
+void HeadlessBackend::bell() { ++bells_; }
+
+}  // namespace marevol
