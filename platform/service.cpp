@@ -3,14 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/cp437.hpp"
 #include "platform/trace.hpp"
 #include "platform/turtle.hpp"
 
 namespace marevol {
-
-// Code page 437 text as UTF-8 (defined with the script reader, which needs the
-// same table in both directions).
-std::string cp437ToUtf8(std::string_view cp437);
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/trace.hpp"
 
+#include "platform/cp437.hpp"
+
 #include <cmath>
 #include <cstdio>
 
@@ -25,10 +27,12 @@ std::string JsonLine::quoted(std::string_view cp437) {
     if (c == '"' || c == '\\') {
       s += '\\';
       s += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
+    } else if (c < 0x20 || c == 0x7f) {
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c == 0x81 ? 0xfc : c);
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
       s += buf;
+    } else if (c > 0x7f) {
+      appendUtf8(s, cp437CodePoint(c));
     } else {
       s += static_cast<char>(c);
     }
