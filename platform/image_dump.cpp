@@ -1,0 +1,124 @@
+#include "platform/image_dump.hpp"
+
+#include <png.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+namespace marevol {
+
+namespace {
+
+constexpr std::size_t kPixelCount = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+  throw std::runtime_error(path + ": " + what);
+}
+
+std::string systemReason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Writes the bytes and closes the file, so that a failing close (a full disk
+// reports itself there) is not lost.
+void writeFile(const std::string& path, const std::string& header, const std::uint8_t* data, std::size_t n) {
+  errno = 0;
+  File f(std::fopen(path.c_str(), "wb"));
+  if (!f) fail(path, "cannot open for writing: " + systemReason());
+  bool ok = std::fwrite(header.data(), 1, header.size(), f.get()) == header.size() &&
+            std::fwrite(data, 1, n, f.get()) == n;
+  std::FILE* raw = f.release();
+  if (std::fclose(raw) != 0) ok = false;
+  if (!ok) fail(path, "write failed: " + systemReason());
+}
+
+}  // namespace
+
+void writePgm(const Screen& screen, const std::string& path) {
+  const std::string header = "P5\n" + std::to_string(kScreenWidth) + " " + std::to_string(kScreenHeight) + "\n15\n";
+  writeFile(path, header, screen.pixels(), kPixelCount);
+}
+
+void writePng(const Screen& screen, const std::string& path) {
+  std::vector<std::uint8_t> rgb(kPixelCount * 3);
+  const std::uint8_t* pixels = screen.pixels();
+  for (std::size_t i = 0; i < kPixelCount; ++i) {
+    const Rgb& c = kDisplayColours[static_cast<std::size_t>(screen.displayColour(pixels[i] & 15))];
+    rgb[3 * i] = c.r;
+    rgb[3 * i + 1] = c.g;
+    rgb[3 * i + 2] = c.b;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kScreenWidth;
+  image.height = kScreenHeight;
+  image.format = PNG_FORMAT_RGB;
+  errno = 0;
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    std::string reason = image.message[0] != '\0' ? std::string(image.message) : systemReason();
+    png_image_free(&image);
+    fail(path, "cannot write PNG: " + reason);
+  }
+}
+
+std::vector<std::uint8_t> readPgm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(path, "cannot open for reading");
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) fail(path, "read failed");
+
+  std::size_t pos = 0;
+  auto skipSpace = [&] {
+    while (pos < bytes.size()) {
+      if (bytes[pos] == '#') {
+        while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+      } else if (std::isspace(static_cast<unsigned char>(bytes[pos]))) {
+        ++pos;
+      } else {
+        break;
+      }
+    }
+  };
+  auto number = [&]() -> long {
+    skipSpace();
+    long v = 0;
+    std::size_t start = pos;
+    while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])) && pos - start < 9) {
+      v = v * 10 + (bytes[pos] - '0');
+      ++pos;
+    }
+    if (pos == start) fail(path, "malformed PGM header");
+    return v;
+  };
+
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '5') fail(path, "not a binary PGM (P5) file");
+  pos = 2;
+  const long width = number();
+  const long height = number();
+  const long maxval = number();
+  if (width != kScreenWidth || height != kScreenHeight) fail(path, "picture is not 640 x 200 pixels");
+  if (maxval != 15) fail(path, "maxval is not 15");
+  // Exactly one whitespace character separates the header from the pixels.
+  if (pos >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[pos]))) fail(path, "malformed PGM header");
+  ++pos;
+  if (bytes.size() - pos < kPixelCount) fail(path, "pixel data is truncated");
+  std::vector<std::uint8_t> out(kPixelCount);
+  for (std::size_t i = 0; i < kPixelCount; ++i) {
+    auto v = static_cast<std::uint8_t>(bytes[pos + i]);
+    if (v > 15) fail(path, "pixel value above maxval 15");
+    out[i] = v;
+  }
+  return out;
+}
+
+}  // namespace marevol

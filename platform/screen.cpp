@@ -1,0 +1,480 @@
+#include "platform/screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/fatal.hpp"
+#include "platform/font.hpp"
+#include "platform/numbers.hpp"
+
+namespace marevol {
+
+const std::array<Rgb, 16> kDisplayColours = {{
+    {0, 0, 0},        // 0 black
+    {0, 0, 170},      // 1 blue
+    {0, 170, 0},      // 2 green
+    {0, 170, 170},    // 3 cyan
+    {170, 0, 0},      // 4 red
+    {170, 0, 170},    // 5 magenta
+    {170, 85, 0},     // 6 brown
+    {170, 170, 170},  // 7 light grey
+    {85, 85, 85},     // 8 dark grey
+    {85, 85, 255},    // 9 light blue
+    {85, 255, 85},    // 10 light green
+    {85, 255, 255},   // 11 light cyan
+    {255, 85, 85},    // 12 light red
+    {255, 85, 255},   // 13 light magenta
+    {255, 255, 85},   // 14 yellow
+    {255, 255, 255},  // 15 white
+}};
+
+namespace {
+
+constexpr int kMaxX = kScreenWidth - 1;
+constexpr int kMaxY = kScreenHeight - 1;
+constexpr std::size_t kPixelCount = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+// Rows 1..24 form the text window that scrolls; row 25 lies below it.
+constexpr int kTextWindowRows = 24;
+
+// The flood fill gives up with "Out of memory" when more runs than this wait
+// at once. A fill of any real picture stays far below it.
+constexpr std::size_t kFillQueueLimit = std::size_t{1} << 20;
+constexpr std::size_t kFillQueueInitial = 256;
+
+bool onScreen(int x, int y) { return x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY; }
+
+// A text position or text colour as given: rounded half to even, and refused
+// with "Illegal function call" unless it lies in lo..hi.
+int checkedWhole(long double v, int lo, int hi) {
+  if (!std::isfinite(v)) throw FatalError(kIllegalFunctionCall);
+  long double r = roundHalfEven(v);
+  if (r < lo || r > hi) throw FatalError(kIllegalFunctionCall);
+  return static_cast<int>(r);
+}
+
+// The colour number of a 16-bit colour argument other than -1: its low eight
+// bits, anything above 15 acting as 15.
+int reduceColour(std::int16_t v) {
+  int low = static_cast<std::uint16_t>(v) & 0xFF;
+  return low > 15 ? 15 : low;
+}
+
+// Rounds the quotient num / den to the nearest integer, halves away from zero.
+std::int64_t roundQuotientAway(std::int64_t num, std::int64_t den) {
+  bool negative = (num < 0) != (den < 0);
+  std::int64_t n = num < 0 ? -num : num;
+  std::int64_t d = den < 0 ? -den : den;
+  std::int64_t q = (2 * n + d) / (2 * d);
+  return negative ? -q : q;
+}
+
+// The share of `delta` (the other axis' extent of the line) that belongs to a
+// move of `step` along an axis of extent `span`: delta * step / span, with the
+// quotient delta / span split into its truncated whole part (multiplied
+// exactly) and its remainder (whose share is rounded half away from zero).
+std::int64_t clipShare(std::int64_t delta, std::int64_t step, std::int64_t span) {
+  std::int64_t whole = delta / span;  // truncates toward zero
+  std::int64_t rest = delta % span;
+  return whole * step + roundQuotientAway(rest * step, span);
+}
+
+enum : unsigned { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+unsigned outCode(std::int64_t x, std::int64_t y) {
+  unsigned c = 0;
+  if (x < 0) c |= kLeft;
+  if (x > kMaxX) c |= kRight;
+  if (y < 0) c |= kAbove;
+  if (y > kMaxY) c |= kBelow;
+  return c;
+}
+
+// Cuts the line to the screen rectangle; false when nothing of it is visible.
+bool clipLine(std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1) {
+  // Each pass puts one end point onto an edge it lay beyond, so a line
+  // needs at most four passes; the bound only guards the loop.
+  for (int pass = 0; pass < 16; ++pass) {
+    unsigned c0 = outCode(x0, y0);
+    unsigned c1 = outCode(x1, y1);
+    if ((c0 | c1) == 0) return true;
+    if ((c0 & c1) != 0) return false;
+    bool moveFirst = c0 != 0;
+    std::int64_t& mx = moveFirst ? x0 : x1;
+    std::int64_t& my = moveFirst ? y0 : y1;
+    std::int64_t ox = moveFirst ? x1 : x0;
+    std::int64_t oy = moveFirst ? y1 : y0;
+    unsigned c = moveFirst ? c0 : c1;
+    if (c & (kLeft | kRight)) {
+      std::int64_t edge = (c & kLeft) ? 0 : kMaxX;
+      my = my + clipShare(oy - my, edge - mx, ox - mx);
+      mx = edge;
+    } else {
+      std::int64_t edge = (c & kAbove) ? 0 : kMaxY;
+      mx = mx + clipShare(ox - mx, edge - my, oy - my);
+      my = edge;
+    }
+  }
+  return false;
+}
+
+// True when any of the n bytes at p differs from value.
+bool anyDiffers(const std::uint8_t* p, int n, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101ull * value;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != pattern) return true;
+  }
+  for (; i < n; ++i) {
+    if (p[i] != value) return true;
+  }
+  return false;
+}
+
+// Index of the first byte equal to value in p[from..to], or to + 1.
+int findFrom(const std::uint8_t* row, int from, int to, std::uint8_t value) {
+  if (from > to) return to + 1;
+  const void* hit = std::memchr(row + from, value, static_cast<std::size_t>(to - from + 1));
+  if (hit == nullptr) return to + 1;
+  return static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
+}
+
+// Index of the last byte equal to value in row[0..to], or -1. Scans eight
+// bytes at a time: a word holds the value when the word XOR the repeated
+// value has a zero byte.
+int findBackFrom(const std::uint8_t* row, int to, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101ull * value;
+  int i = to;
+  while (i >= 7) {
+    std::uint64_t word;
+    std::memcpy(&word, row + i - 7, 8);
+    const std::uint64_t x = word ^ pattern;
+    if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0) break;
+    i -= 8;
+  }
+  for (; i >= 0; --i) {
+    if (row[i] == value) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Screen::Screen() : pixels_(kPixelCount, 0) { setGraphicsMode(); }
+
+void Screen::resetCursorAndTurtle() {
+  cursor_ = Point16{320, 100};
+  turtle_ = TurtleState{};
+}
+
+// --- mode and colours ---
+
+void Screen::setGraphicsMode() {
+  std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  palette0_ = 0;
+  drawingColour_ = 15;
+  foreground_ = 15;
+  textRow_ = 1;
+  textColumn_ = 1;
+  resetCursorAndTurtle();
+}
+
+void Screen::clearScreen() {
+  std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  drawingColour_ = foreground_;
+  textRow_ = 1;
+  textColumn_ = 1;
+  resetCursorAndTurtle();
+}
+
+void Screen::setColours(std::optional<long double> foreground, std::optional<long double> background) {
+  // Both arguments are checked before either takes effect.
+  std::optional<int> fg, bg;
+  if (foreground) fg = checkedWhole(*foreground, 0, 15);
+  if (background) bg = checkedWhole(*background, 0, 15);
+  if (fg) foreground_ = *fg;
+  if (bg) palette0_ = *bg;
+}
+
+// --- points and colours ---
+
+// The argument is first rounded and kept in 16 bits like a coordinate, so
+// 65535 counts as -1 and 65536 + 3 as 3; it is never refused.
+int Screen::colourArgument(long double colour) const {
+  std::int16_t v = toCoord(colour);
+  if (v == -1) return foreground_;
+  return reduceColour(v);
+}
+
+Point16 Screen::takePoint(long double x, long double y) {
+  cursor_ = Point16{toCoord(x), toCoord(y)};
+  turtle_.rx = 128;
+  turtle_.ry = 128;
+  return cursor_;
+}
+
+int Screen::pixelColour(long double x, long double y) const {
+  int px = toCoord(x);
+  int py = toCoord(y);
+  if (!onScreen(px, py)) return -1;
+  return pixels_[static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px)];
+}
+
+// --- lines and boxes ---
+
+void Screen::rasterLine(Point16 a, Point16 b, int colour) {
+  std::int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+  if (!clipLine(x0, y0, x1, y1)) return;
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const auto c = static_cast<std::uint8_t>(colour);
+  std::uint8_t* px = pixels_.data();
+  auto set = [&](std::int64_t x, std::int64_t y) {
+    px[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = c;
+  };
+  const std::int64_t dx = x1 - x0;
+  const std::int64_t s = y1 >= y0 ? 1 : -1;
+  const std::int64_t dy = (y1 - y0) * s;
+  if (dx == 0) {
+    for (std::int64_t j = 0; j <= dy; ++j) set(x0, y0 + s * j);
+  } else if (dy < dx) {
+    // Flat: y steps once the exact line is a quarter pixel past the current row.
+    std::int64_t e = 4 * dy - dx;
+    std::int64_t y = y0;
+    for (std::int64_t x = x0; x <= x1; ++x) {
+      set(x, y);
+      if (e >= 0) {
+        y += s;
+        e += 4 * (dy - dx);
+      } else {
+        e += 4 * dy;
+      }
+    }
+  } else {
+    // Steep (45 degrees included): the same rule with x and y exchanged.
+    std::int64_t e = 4 * dx - dy;
+    std::int64_t x = x0;
+    std::int64_t y = y0;
+    for (std::int64_t j = 0; j <= dy; ++j) {
+      set(x, y);
+      if (e >= 0) {
+        ++x;
+        e += 4 * (dx - dy);
+      } else {
+        e += 4 * dx;
+      }
+      y += s;
+    }
+  }
+}
+
+void Screen::drawLine(long double x0, long double y0, long double x1, long double y1, long double colour) {
+  Point16 a = takePoint(x0, y0);
+  Point16 b = takePoint(x1, y1);
+  drawingColour_ = colourArgument(colour);
+  rasterLine(a, b, drawingColour_);
+}
+
+void Screen::drawLineTo(long double x1, long double y1, long double colour) {
+  Point16 a = cursor_;
+  Point16 b = takePoint(x1, y1);
+  drawingColour_ = colourArgument(colour);
+  rasterLine(a, b, drawingColour_);
+}
+
+void Screen::drawBox(long double x0, long double y0, long double x1, long double y1, long double colour) {
+  Point16 a = takePoint(x0, y0);
+  Point16 b = takePoint(x1, y1);
+  drawingColour_ = colourArgument(colour);
+  rasterLine(a, Point16{b.x, a.y}, drawingColour_);
+  rasterLine(Point16{b.x, a.y}, b, drawingColour_);
+  rasterLine(b, Point16{a.x, b.y}, drawingColour_);
+  rasterLine(Point16{a.x, b.y}, a, drawingColour_);
+}
+
+namespace {
+
+void fillRect(std::uint8_t* pixels, Point16 a, Point16 b, int colour) {
+  int xl = std::min<int>(a.x, b.x), xh = std::max<int>(a.x, b.x);
+  int yl = std::min<int>(a.y, b.y), yh = std::max<int>(a.y, b.y);
+  if (xh < 0 || xl > kMaxX || yh < 0 || yl > kMaxY) return;
+  xl = std::max(xl, 0);
+  xh = std::min(xh, kMaxX);
+  yl = std::max(yl, 0);
+  yh = std::min(yh, kMaxY);
+  for (int y = yl; y <= yh; ++y) {
+    std::memset(pixels + static_cast<std::size_t>(y) * kScreenWidth + xl, colour,
+                static_cast<std::size_t>(xh - xl + 1));
+  }
+}
+
+}  // namespace
+
+void Screen::fillBox(long double x0, long double y0, long double x1, long double y1, long double colour) {
+  Point16 a = takePoint(x0, y0);
+  Point16 b = takePoint(x1, y1);
+  drawingColour_ = colourArgument(colour);
+  fillRect(pixels_.data(), a, b, drawingColour_);
+}
+
+void Screen::fillBoxRelative(long double x0, long double y0, long double dx, long double dy, long double colour) {
+  Point16 a = takePoint(x0, y0);
+  // The offset is a 16-bit value added to the cursor in 16-bit arithmetic.
+  Point16 b = takePoint(static_cast<long double>(a.x + toCoord(dx)),
+                        static_cast<long double>(a.y + toCoord(dy)));
+  drawingColour_ = colourArgument(colour);
+  fillRect(pixels_.data(), a, b, drawingColour_);
+}
+
+void Screen::fillBoxFromCursor(long double x1, long double y1, long double colour) {
+  Point16 a = cursor_;
+  Point16 b = takePoint(x1, y1);
+  drawingColour_ = colourArgument(colour);
+  fillRect(pixels_.data(), a, b, drawingColour_);
+}
+
+// --- flood fill ---
+//
+// Works on horizontal runs (maximal stretches without the border colour) with a
+// first-in, first-out queue of (run, direction) entries. The queue is a ring
+// buffer in fillQueue_ that keeps its storage from one fill to the next.
+
+void Screen::floodFill(long double x, long double y, long double paintColour, long double borderColour) {
+  Point16 seed = takePoint(x, y);
+  const int paintNumber = colourArgument(paintColour);
+  const std::int16_t borderArg = toCoord(borderColour);
+  const int borderNumber = borderArg == -1 ? paintNumber : reduceColour(borderArg);
+  drawingColour_ = paintNumber;
+  if (!onScreen(seed.x, seed.y)) return;
+
+  const auto paint = static_cast<std::uint8_t>(paintNumber);
+  const auto border = static_cast<std::uint8_t>(borderNumber);
+  std::uint8_t* pixels = pixels_.data();
+  auto rowOf = [pixels](int row) { return pixels + static_cast<std::size_t>(row) * kScreenWidth; };
+
+  if (rowOf(seed.y)[seed.x] == border) return;
+
+  if (fillQueue_.size() < kFillQueueInitial) fillQueue_.resize(kFillQueueInitial);
+  std::size_t head = 0, count = 0;
+  auto push = [&](int xa, int xb, int row, int d) {
+    if (count == fillQueue_.size()) {
+      if (count >= kFillQueueLimit) throw FatalError(kOutOfMemory);
+      // Grow and straighten the ring so that the oldest entry comes first.
+      std::rotate(fillQueue_.begin(), fillQueue_.begin() + static_cast<std::ptrdiff_t>(head), fillQueue_.end());
+      head = 0;
+      fillQueue_.resize(std::min(count * 2, kFillQueueLimit));
+    }
+    std::size_t tail = (head + count) % fillQueue_.size();
+    fillQueue_[tail] = FillEntry{static_cast<std::int16_t>(xa), static_cast<std::int16_t>(xb),
+                                 static_cast<std::int16_t>(row), static_cast<std::int16_t>(d)};
+    ++count;
+  };
+
+  // The seed's run is painted and always explored both ways.
+  {
+    std::uint8_t* r = rowOf(seed.y);
+    int xl = findBackFrom(r, seed.x, border) + 1;
+    int xr = findFrom(r, seed.x, kMaxX, border) - 1;
+    std::memset(r + xl, paint, static_cast<std::size_t>(xr - xl + 1));
+    push(xl, xr, seed.y, -1);
+    push(xl, xr, seed.y, +1);
+  }
+
+  while (count > 0) {
+    const FillEntry entry = fillQueue_[head];
+    head = (head + 1) % fillQueue_.size();
+    --count;
+    const int xa = entry.xa, xb = entry.xb, d = entry.d;
+    const int ny = entry.y + d;
+    if (ny < 0 || ny > kMaxY) continue;
+    std::uint8_t* r = rowOf(ny);
+    int xs = xa;
+    while (true) {
+      // Next pixel of xa..xb that is not a border pixel: the start of a run.
+      while (xs <= xb && r[xs] == border) ++xs;
+      if (xs > xb) break;
+      // Only the first run can reach left of xs; later ones start after a border pixel.
+      int rl = findBackFrom(r, xs - 1, border) + 1;
+      int rr = findFrom(r, xs, kMaxX, border) - 1;
+      const bool changed = anyDiffers(r + rl, rr - rl + 1, paint);
+      const bool leftChanged = rl <= xa - 2 && anyDiffers(r + rl, xa - rl, paint);
+      if (changed) {
+        std::memset(r + rl, paint, static_cast<std::size_t>(rr - rl + 1));
+        push(rl, rr, ny, d);
+      }
+      if (leftChanged) push(rl, xa - 1, ny, -d);
+      if (rr >= xb + 2) push(xb + 2, rr, ny, -d);
+      xs = rr + 2;  // rr + 1 is a border pixel or beyond the screen
+    }
+  }
+}
+
+// --- text ---
+//
+// Beyond what the game needs: a character printed in column 80 leaves the
+// text cursor past the end of the row (column 81); the next character wraps to
+// column 1 of the next row first, while a line end from there moves to the next
+// row just once. A line end (or a wrap) on row 24 or 25 scrolls the text window,
+// rows 1..24, up by one row and leaves the cursor on row 24.
+
+void Screen::locateText(std::optional<long double> row, std::optional<long double> column) {
+  std::optional<int> r, c;
+  if (row) r = checkedWhole(*row, 1, kTextRows);
+  if (column) c = checkedWhole(*column, 1, kTextColumns);
+  if (r) textRow_ = *r;
+  if (c) textColumn_ = *c;
+}
+
+void Screen::drawGlyph(unsigned char ch) {
+  const int x0 = 8 * (textColumn_ - 1);
+  const int y0 = 8 * (textRow_ - 1);
+  const auto fg = static_cast<std::uint8_t>(foreground_);
+  const auto& glyph = kFont8x8[ch];
+  for (int gy = 0; gy < 8; ++gy) {
+    std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0 + gy) * kScreenWidth + x0;
+    const unsigned bits = glyph[static_cast<std::size_t>(gy)];
+    for (int gx = 0; gx < 8; ++gx) p[gx] = ((bits >> (7 - gx)) & 1u) ? fg : std::uint8_t{0};
+  }
+}
+
+void Screen::newLine() {
+  textColumn_ = 1;
+  if (textRow_ < kTextWindowRows) {
+    ++textRow_;
+    return;
+  }
+  constexpr std::size_t kRowBytes = static_cast<std::size_t>(8) * kScreenWidth;
+  std::uint8_t* p = pixels_.data();
+  std::memmove(p, p + kRowBytes, kRowBytes * (kTextWindowRows - 1));
+  std::memset(p + kRowBytes * (kTextWindowRows - 1), 0, kRowBytes);
+  textRow_ = kTextWindowRows;
+}
+
+void Screen::printText(std::string_view cp437, bool endLine) {
+  std::size_t chunkStart = 0;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (textColumn_ > kTextColumns) {
+      if (echo_ != nullptr) {
+        if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
+        echo_->echoLineEnd();
+      }
+      chunkStart = i;
+      newLine();
+    }
+    drawGlyph(static_cast<unsigned char>(cp437[i]));
+    ++textColumn_;
+  }
+  if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
+  if (endLine) {
+    newLine();
+    if (echo_ != nullptr) echo_->echoLineEnd();
+  }
+}
+
+void Screen::printNumber(long double value, bool endLine) { printText(printedNumberText(value), endLine); }
+
+}  // namespace marevol
