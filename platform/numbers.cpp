@@ -13,9 +13,13 @@ std::string wholeText(long double whole) {
 }
 
 std::string printedNumberText(long double whole) {
-  std::string digits = wholeText(whole);
-  if (!digits.empty() && digits[0] == '-') return digits + " ";
-  return " " + digits + " ";
+  const std::string digits = wholeText(whole);
+  std::string text;
+  text.reserve(digits.size() + 2);
+  if (digits[0] != '-') text.push_back(' ');
+  text.append(digits);
+  text.push_back(' ');
+  return text;
 }
 
 }  // namespace marevol
