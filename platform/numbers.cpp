@@ -6,10 +6,9 @@ namespace marevol {
 
 std::string wholeText(long double whole) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0Lf", whole);
-  std::string s(buf);
-  if (s == "-0") s = "0";
-  return s;
+  // A negative zero has no sign of its own.
+  std::snprintf(buf, sizeof buf, "%.0Lf", whole == 0 ? 0.0L : whole);
+  return buf;
 }
 
 std::string printedNumberText(long double whole) {
