@@ -1,10 +1,17 @@
 #include "platform/numbers.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace marevol {
 
 std::string wholeText(long double whole) {
+  if (whole > -9.0e18L && whole < 9.0e18L && whole == std::trunc(whole)) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole));
+    return std::string(digits, r.ptr);
+  }
   char buf[64];
   // A negative zero has no sign of its own.
   std::snprintf(buf, sizeof buf, "%.0Lf", whole == 0 ? 0.0L : whole);

@@ -31,6 +31,11 @@ inline float store(long double v) { return static_cast<float>(v); }
 // screen service stores coordinates. Works for any finite value, however large.
 inline std::int16_t wrap16(long double whole) {
   if (!std::isfinite(whole)) return 0;
+  if (whole > -9.0e18L && whole < 9.0e18L) {
+    // The usual case: an exact 64-bit integer, reduced by unsigned conversion.
+    const auto u = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+  }
   long double m = std::fmod(whole, 65536.0L);  // exact
   if (m < 0) m += 65536.0L;
   auto u = static_cast<std::uint32_t>(m);

@@ -432,12 +432,23 @@ void Screen::locateText(std::optional<long double> row, std::optional<long doubl
 void Screen::drawGlyph(unsigned char ch) {
   const int x0 = 8 * (textColumn_ - 1);
   const int y0 = 8 * (textRow_ - 1);
-  const auto fg = static_cast<std::uint8_t>(foreground_);
+  // Each glyph row becomes eight bytes at once: a byte mask per row pattern,
+  // with the leftmost pixel in the lowest address.
+  static const std::array<std::uint64_t, 256> kRowMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+      std::uint8_t bytes[8];
+      for (int gx = 0; gx < 8; ++gx) bytes[gx] = ((bits >> (7 - gx)) & 1u) ? 0xFF : 0x00;
+      std::memcpy(&masks[bits], bytes, 8);
+    }
+    return masks;
+  }();
+  const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
   const auto& glyph = kFont8x8[ch];
   for (int gy = 0; gy < 8; ++gy) {
     std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0 + gy) * kScreenWidth + x0;
-    const unsigned bits = glyph[static_cast<std::size_t>(gy)];
-    for (int gx = 0; gx < 8; ++gx) p[gx] = ((bits >> (7 - gx)) & 1u) ? fg : std::uint8_t{0};
+    const std::uint64_t row = kRowMasks[glyph[static_cast<std::size_t>(gy)]] & fill;
+    std::memcpy(p, &row, 8);
   }
 }
 

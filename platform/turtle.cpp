@@ -1,5 +1,6 @@
 #include "platform/turtle.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -193,13 +194,31 @@ class Interpreter {
   void setTurn(int n) {
     if (n < 0) n += 360;
     if (n < 0 || n > 360) refuse();
-    long double angle = static_cast<long double>(n) * static_cast<long double>(kDegreesToRadians);
-    long double s = std::sin(angle);
+    const TurnFactors& f = turnFactors(n);
     TurtleState& t = screen_.turtle();
-    t.c = store(std::cos(angle));
-    t.kx = store(-s * kAspect);
-    t.ky = store(s / kAspect);
+    t.c = f.c;
+    t.kx = f.kx;
+    t.ky = f.ky;
     t.turned = true;
+  }
+
+  struct TurnFactors {
+    float c, kx, ky;
+  };
+
+  // The factors of every whole turn 0..360, computed once: the game sets a turn
+  // in every string it draws.
+  static const TurnFactors& turnFactors(int n) {
+    static const std::array<TurnFactors, 361> table = [] {
+      std::array<TurnFactors, 361> out{};
+      for (int d = 0; d <= 360; ++d) {
+        const long double angle = static_cast<long double>(d) * static_cast<long double>(kDegreesToRadians);
+        const long double s = std::sin(angle);
+        out[static_cast<std::size_t>(d)] = {store(std::cos(angle)), store(-s * kAspect), store(s / kAspect)};
+      }
+      return out;
+    }();
+    return table[static_cast<std::size_t>(n)];
   }
 
   void paint() {
