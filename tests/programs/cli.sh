@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The game's command line: options, exit statuses, text echo, dumps.
+set -u
+fail=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
+}
+contains() {  # contains NAME FILE TEXT
+  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; cat "$2"; fail=1; fi
+}
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+"$MAREVOL" --help >out.txt 2>&1; check "--help status" 0 $?
+contains "--help lists --headless" out.txt "--headless"
+"$MAREVOL" --version >out.txt 2>&1; check "--version status" 0 $?
+contains "--version" out.txt "marevol "
+"$MAREVOL" --bogus >out.txt 2>&1; check "unknown option status" 2 $?
+contains "unknown option message" out.txt "unknown option --bogus"
+"$MAREVOL" --frames x --headless >out.txt 2>&1; check "bad --frames status" 2 $?
+"$MAREVOL" --headless --script missing.script >out.txt 2>&1; check "missing script status" 2 $?
+
+printf 'wait Shift\nframe 1 Right\nframe two Left\n' >bad.script
+"$MAREVOL" --headless --script bad.script >out.txt 2>&1; check "malformed script status" 2 $?
+contains "malformed script names its line" out.txt "line 3"
+
+# No course file: the fatal report, echoed, after its key wait; status 1.
+printf 'wait Shift\n' >title.script
+"$MAREVOL" --headless --script title.script >out.txt 2>&1; check "missing course file status" 1 $?
+contains "fatal report" out.txt "File not found in module MAREVOL2 at address "
+contains "fatal report key prompt" out.txt "Hit any key to return to system"
+
+# An empty course file: victory at start-up.
+: >marevol.dat
+"$MAREVOL" --headless --script title.script --dump-screen end.pgm --screenshot end.png >out.txt 2>&1
+check "victory status" 0 $?
+contains "SIEG echoed" out.txt "SIEG"
+check "PGM size (640 x 200 pixels and a 14-byte header)" 128014 "$(wc -c <end.pgm | tr -d ' ')"
+check "PGM header" "P5" "$(head -c 2 end.pgm)"
+check "PNG signature" "PNG" "$(head -c 4 end.png | tail -c 3)"
+
+# A course and a frame limit; the command-line number after the options.
+printf '5000,0,5001,1,9\r\n-1\r\n' >marevol.dat
+"$MAREVOL" --headless --quiet --script title.script --frames 7 --trace t.jsonl "  2 5" >out.txt 2>&1
+check "--frames status" 0 $?
+check "--frames count" 7 "$(grep -c '"frame"' t.jsonl)"
+check "--quiet prints nothing" 0 "$(wc -c <out.txt | tr -d ' ')"
+"$MAREVOL" --headless --script title.script --frames 1 --clock-start 23:59:59.99 --trace t.jsonl >out.txt 2>&1
+contains "clock start wraps at midnight" t.jsonl '"frame":1,"clock":'
+contains "panel text echoed" out.txt " Leben: 5 "
+
+if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
+  "$MAREVOL" >out.txt 2>&1; check "no display backend status" 2 $?
+  contains "no display backend message" out.txt "no display backend"
+fi
+exit $fail
