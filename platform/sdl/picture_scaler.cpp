@@ -1,0 +1,94 @@
+#include "platform/sdl/picture_scaler.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace marevol::sdl {
+
+std::vector<ScaleTap> scaleTaps(int src, int dst) {
+  std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(dst, 0)));
+  if (src <= 0 || dst <= 0) return taps;
+  // The whole factor that reaches or passes the final size: the linear step
+  // then only shrinks (by less than the whole factor), so a seam between two
+  // screen pixels is never blended over more than one output pixel.
+  const int k = std::max(1, (dst + src - 1) / src);
+  const int m = src * k;  // size after the whole-factor step
+  for (int i = 0; i < dst; ++i) {
+    ScaleTap& t = taps[static_cast<std::size_t>(i)];
+    if (m == dst) {
+      t.a = t.b = i / k;
+      continue;
+    }
+    // Linear from m to dst, sampling at pixel centres (as a texture filter does).
+    double u = (i + 0.5) * m / dst - 0.5;
+    if (u < 0.0) u = 0.0;
+    const int j0 = std::min(static_cast<int>(std::floor(u)), m - 1);
+    const int j1 = std::min(j0 + 1, m - 1);
+    const int w = static_cast<int>(std::lround((u - j0) * 256.0));
+    t.a = j0 / k;
+    t.b = j1 / k;
+    t.weightB = t.a == t.b ? 0 : std::clamp(w, 0, 256);
+    if (t.weightB == 256) {
+      t.a = t.b;
+      t.weightB = 0;
+    }
+    if (t.weightB == 0) t.b = t.a;
+  }
+  return taps;
+}
+
+void PictureScaler::resize(int srcW, int srcH, int dstW, int dstH) {
+  if (srcW == srcW_ && srcH == srcH_ && dstW == dstW_ && dstH == dstH_) return;
+  srcW_ = srcW;
+  srcH_ = srcH;
+  dstW_ = std::max(dstW, 0);
+  dstH_ = std::max(dstH, 0);
+  xTaps_ = scaleTaps(srcW_, dstW_);
+  yTaps_ = scaleTaps(srcH_, dstH_);
+  source_.assign(static_cast<std::size_t>(srcW_) * srcH_, 0);
+  hrows_.assign(static_cast<std::size_t>(srcH_) * dstW_, 0);
+  out_.assign(static_cast<std::size_t>(dstW_) * dstH_, 0);
+  dirty_.assign(static_cast<std::size_t>(srcH_), 1);
+  all_ = true;
+}
+
+void PictureScaler::update(const std::uint32_t* source, int& first, int& last) {
+  first = last = 0;
+  if (dstW_ == 0 || dstH_ == 0) return;
+  const auto w = static_cast<std::size_t>(srcW_);
+  bool any = false;
+  for (int y = 0; y < srcH_; ++y) {
+    const std::uint32_t* in = source + static_cast<std::size_t>(y) * w;
+    std::uint32_t* kept = &source_[static_cast<std::size_t>(y) * w];
+    const bool changed = all_ || std::memcmp(in, kept, w * sizeof(std::uint32_t)) != 0;
+    dirty_[static_cast<std::size_t>(y)] = changed ? 1 : 0;
+    if (!changed) continue;
+    any = true;
+    std::memcpy(kept, in, w * sizeof(std::uint32_t));
+    std::uint32_t* h = &hrows_[static_cast<std::size_t>(y) * dstW_];
+    for (int x = 0; x < dstW_; ++x) {
+      const ScaleTap& t = xTaps_[static_cast<std::size_t>(x)];
+      h[x] = t.weightB == 0 ? kept[t.a] : blend(kept[t.a], kept[t.b], t.weightB);
+    }
+  }
+  all_ = false;
+  if (!any) return;
+  first = dstH_;
+  for (int y = 0; y < dstH_; ++y) {
+    const ScaleTap& t = yTaps_[static_cast<std::size_t>(y)];
+    if (!dirty_[static_cast<std::size_t>(t.a)] && !dirty_[static_cast<std::size_t>(t.b)]) continue;
+    first = std::min(first, y);
+    last = y + 1;
+    std::uint32_t* o = &out_[static_cast<std::size_t>(y) * dstW_];
+    const std::uint32_t* ha = &hrows_[static_cast<std::size_t>(t.a) * dstW_];
+    if (t.weightB == 0) {
+      std::memcpy(o, ha, static_cast<std::size_t>(dstW_) * sizeof(std::uint32_t));
+    } else {
+      const std::uint32_t* hb = &hrows_[static_cast<std::size_t>(t.b) * dstW_];
+      for (int x = 0; x < dstW_; ++x) o[x] = ha[x] == hb[x] ? ha[x] : blend(ha[x], hb[x], t.weightB);
+    }
+  }
+}
+
+}  // namespace marevol::sdl
