@@ -18,18 +18,12 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
-#if __has_include("platform/recording_backend.hpp") && __has_include("platform/replay_backend.hpp")
-#define MAREVOL_HAVE_RECORDING 1
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
-#endif
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
-#if MAREVOL_HAVE_SDL && __has_include("platform/sdl/sdl_backend.hpp")
+#if MAREVOL_HAVE_SDL
 #include "platform/sdl/sdl_backend.hpp"
-#else
-#undef MAREVOL_HAVE_SDL
-#define MAREVOL_HAVE_SDL 0
 #endif
 
 namespace {
@@ -217,9 +211,8 @@ int run(const Options& o) {
       std::cerr << "marevol: " << e.what() << "\n(use --headless to run without a display)\n";
       return kUsageError;
     }
-#if MAREVOL_HAVE_RECORDING
-    if (!inputPath.empty()) platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script));
-#endif
+    if (!inputPath.empty())
+      platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script), o.clockStart);
 #else
     std::cerr << "marevol: this build has no display backend; use --headless\n";
     return kUsageError;
@@ -230,9 +223,7 @@ int run(const Options& o) {
   if (!o.recordPath.empty()) {
     recordFile.open(o.recordPath, std::ios::binary | std::ios::trunc);
     if (!recordFile) throw UsageError{"cannot write " + o.recordPath};
-#if MAREVOL_HAVE_RECORDING
     platform = std::make_unique<RecordingBackend>(std::move(platform), recordFile);
-#endif
   }
 
   std::ofstream traceFile;
