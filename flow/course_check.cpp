@@ -1,0 +1,869 @@
+#include "flow/course_check.hpp"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "display/boat.hpp"
+#include "display/course_view.hpp"
+#include "flow/course_file.hpp"
+#include "flow/course_loading.hpp"
+#include "flow/game.hpp"
+#include "flow/number_reader.hpp"
+#include "platform/fatal.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/numbers.hpp"
+#include "platform/trace.hpp"
+#include "sim/probes.hpp"
+
+namespace marevol {
+
+namespace {
+
+constexpr unsigned char kCtrlZ = 26;
+constexpr int kBoatX = 300;
+constexpr int kBoatY = 130;
+// The finish is reached when scroll + 355 >= courseLength.
+constexpr int kFinishReach = 355;
+// The largest horizontal movement of one frame (target speed 12).
+constexpr int kMaxStep = 12;
+// Screen x from which the course is drawn (obstacles are clipped there).
+constexpr int kCourseLeft = 110;
+constexpr int kWaterColour = 9;
+constexpr int kRaceTextColour = 4;  // the text foreground during the race
+constexpr int kPanelColour = 11;
+
+const char* const kColourNames[16] = {
+    "black (shows as light cyan in the race)", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
+    "dark grey", "light blue, the water", "light green", "light cyan", "light red", "light magenta", "yellow",
+    "white"};
+
+std::string numberText(long double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15L) return wholeText(v);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.9Lg", v);
+  return buf;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// ---------------------------------------------------------------------------
+// The file's bytes, for the checks that look at the text itself (line ends,
+// number texts, Ctrl-Z). The numbers themselves are only ever read by the
+// game's reader.
+
+// The path that the game's reader opens for `name`: the name itself, or else
+// the entry of its directory that differs only in letter case (the first in
+// byte order), as the reader resolves it.
+std::string openedPath(const std::string& name) {
+  if (std::ifstream(name, std::ios::binary)) return name;
+  const std::size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  auto fold = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  std::optional<std::string> best;
+  if (DIR* d = ::opendir(prefix.empty() ? "." : prefix.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string entry = e->d_name;
+      if (fold(entry) != fold(base)) continue;
+      if (!std::ifstream(prefix + entry, std::ios::binary)) continue;
+      if (!best || entry < *best) best = entry;
+    }
+    ::closedir(d);
+  }
+  return best ? prefix + *best : name;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool isSeparatorByte(unsigned char c) {
+  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0;
+}
+
+// The text of a number as the file holds it, for messages: line ends and tabs
+// made visible, at most 40 characters.
+std::string visibleText(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (out.size() >= 40) {
+      out += "...";
+      break;
+    }
+    if (c == '\n') out += "<LF>";
+    else if (c == '\r') out += "<CR>";
+    else if (c == '\t') out += "<TAB>";
+    else if (c < 32 || c >= 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "<%02X>", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The game's own loader over the file: what the race would play.
+
+struct LoadedCourse {
+  int count = 0;
+  float length = 0;
+  std::vector<CheckedObstacle> obstacles;
+};
+
+struct LoaderRun {
+  std::optional<std::string> openError;
+  std::vector<LoadedCourse> courses;
+  std::optional<std::string> error;  // the fatal message of the load that failed
+  bool victory = false;
+};
+
+HeadlessOptions quietOptions() {
+  HeadlessOptions o;
+  o.echo = false;
+  return o;
+}
+
+LoaderRun runLoader(const std::string& path) {
+  LoaderRun run;
+  HeadlessBackend backend(Script{}, quietOptions());
+  Service svc(backend, "");
+  Game game(svc);
+  game.st.arraySize = kArraySize;
+  try {
+    game.courseFile.open(path);
+  } catch (const FatalError& e) {
+    run.openError = e.what();
+    return run;
+  }
+  try {
+    for (;;) {
+      if (loadCourse(game) == Transfer::Victory) {
+        run.victory = true;
+        return run;
+      }
+      LoadedCourse c;
+      c.count = static_cast<int>(game.st.obstacleCount);
+      c.length = game.st.courseLength;
+      for (int k = 1; k <= c.count; ++k) {
+        const auto n = static_cast<std::size_t>(k);
+        c.obstacles.push_back(
+            CheckedObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n], game.st.obstY2[n],
+                            game.st.obstColor[n], 0});
+      }
+      run.courses.push_back(std::move(c));
+    }
+  } catch (const FatalError& e) {
+    run.error = e.what();
+  }
+  return run;
+}
+
+// ---------------------------------------------------------------------------
+// The boat at its start: the probe points of every heading and the hull's
+// pixels, placed and drawn by the game's own code.
+
+struct StartFootprint {
+  std::array<std::array<std::pair<int, int>, 6>, 8> probes{};
+  int hullX1 = 0, hullY1 = 0, hullX2 = 0, hullY2 = 0;  // bounding box of the hull's pixels
+};
+
+const StartFootprint& startFootprint() {
+  static const StartFootprint fp = [] {
+    StartFootprint f;
+    HeadlessBackend backend(Script{}, quietOptions());
+    Service svc(backend, "");
+    Game game(svc);
+    game.st.boatX = kBoatX;
+    game.st.boatY = kBoatY;
+    for (int h = 0; h < 8; ++h) {
+      game.st.heading = static_cast<float>(h);
+      placeProbes(game);
+      for (std::size_t n = 1; n <= 6; ++n)
+        f.probes[static_cast<std::size_t>(h)][n - 1] = {static_cast<int>(game.st.probeX[n]),
+                                                          static_cast<int>(game.st.probeY[n])};
+    }
+    game.st.heading = 0;
+    game.st.sailShape = 0;
+    game.st.lastBoatCmd.clear();
+    drawBoat(game);
+    const Screen& screen = svc.screen();
+    f.hullX1 = kScreenWidth, f.hullY1 = kScreenHeight, f.hullX2 = -1, f.hullY2 = -1;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        if (screen.pixelColour(x, y) == 4) {
+          f.hullX1 = std::min(f.hullX1, x), f.hullX2 = std::max(f.hullX2, x);
+          f.hullY1 = std::min(f.hullY1, y), f.hullY2 = std::max(f.hullY2, y);
+        }
+    return f;
+  }();
+  return fp;
+}
+
+// A screen of open water with the race's text colours (colour -1 draws in 4).
+Screen waterScreen() {
+  Screen screen;
+  screen.fillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, kWaterColour);
+  screen.setColours(kRaceTextColour, kPanelColour);
+  return screen;
+}
+
+// A race state holding the obstacles in slots 1.., for one drawCourse; with
+// `noErase` the remembered rectangles are set so that nothing is erased and
+// the old finish line lies off the screen.
+void putCourse(RaceState& st, const std::vector<CheckedObstacle>& obstacles, float length) {
+  const std::size_t n = std::min<std::size_t>(obstacles.size(), kArraySize);
+  for (std::size_t k = 0; k < n; ++k) {
+    st.obstX1[k + 1] = obstacles[k].x1;
+    st.obstY1[k + 1] = obstacles[k].y1;
+    st.obstX2[k + 1] = obstacles[k].x2;
+    st.obstY2[k + 1] = obstacles[k].y2;
+    st.obstColor[k + 1] = obstacles[k].colour;
+  }
+  st.obstacleCount = static_cast<float>(n);
+  st.courseLength = length;
+}
+
+void suppressErasing(RaceState& st) {
+  st.drawnX1.fill(32767);
+  st.drawnX2.fill(-32768);
+  st.finishX = -30000;
+}
+
+// The obstacle alone on open water at the given scroll, drawn by the game.
+Screen drawAlone(const CheckedObstacle& o, float scroll) {
+  Screen screen = waterScreen();
+  RaceState st;
+  putCourse(st, {o}, -30000);
+  suppressErasing(st);
+  st.scroll = scroll;
+  drawCourse(screen, st);
+  return screen;
+}
+
+bool solidAt(const Screen& screen, int x, int y) { return !passable(screen.pixelColour(x, y)); }
+
+// The colour an obstacle's colour number draws in during the race.
+int drawnColour(float colour) {
+  static const Screen race = waterScreen();
+  return race.colourArgument(roundHalfEven(colour));
+}
+
+// ---------------------------------------------------------------------------
+// The walk: the file read record by record with the game's reader, in the
+// order of the game's loader, noting where every record and number begins.
+
+struct NumberSpan {
+  std::uint64_t start = 0, end = 0;  // first byte of its text; first byte after its separator
+};
+
+struct RecordSpan {
+  int course = 0, record = 0;
+  std::uint64_t start = 0;
+  std::vector<NumberSpan> numbers;
+};
+
+class Checker {
+ public:
+  explicit Checker(const std::string& path) : path_(path) { report_.file = path; }
+
+  CourseFileReport run();
+
+ private:
+  void problem(Severity s, std::string kind, int course, int record, std::uint64_t offset, std::string message) {
+    report_.problems.push_back(CourseProblem{s, std::move(kind), course, record, offset, std::move(message)});
+  }
+  void warn(std::string kind, int course, int record, std::uint64_t offset, std::string message) {
+    problem(Severity::Warning, std::move(kind), course, record, offset, std::move(message));
+  }
+  void fail(std::string kind, int course, int record, std::uint64_t offset, std::string message) {
+    problem(Severity::Error, std::move(kind), course, record, offset, std::move(message));
+  }
+
+  std::uint64_t skipLeading(std::uint64_t at) const {
+    while (at < readable_ && (bytes_[at] == ' ' || bytes_[at] == 0)) ++at;
+    return at;
+  }
+  float readNumber(CourseFile& file, RecordSpan& rec) {
+    NumberSpan span;
+    span.start = skipLeading(file.offset());
+    rec.numbers.push_back(span);
+    const float v = file.readCourseNumber();
+    rec.numbers.back().end = file.offset();
+    return v;
+  }
+
+  void walk(const LoaderRun& loader);
+  void compareWithLoader(const LoaderRun& loader);
+  void checkNumberTexts();
+  void checkObstacles(const CheckedCourse& c);
+  void checkLeftovers();
+  void checkCtrlZ();
+
+  std::string path_;
+  std::string bytes_;
+  std::uint64_t readable_ = 0;  // bytes before the end of the file (Ctrl-Z)
+  CourseFileReport report_;
+  std::vector<RecordSpan> records_;
+  bool walkFailed_ = false;
+  int blankAtEndCourse_ = 0;  // the load that found only an empty line
+};
+
+CourseFileReport Checker::run() {
+  const LoaderRun loader = runLoader(path_);
+  if (loader.openError) {
+    fail("open", 0, 0, 0, *loader.openError + ": the game cannot open " + path_);
+    return report_;
+  }
+  bytes_ = readBytes(openedPath(path_));
+  const std::size_t z = bytes_.find(static_cast<char>(kCtrlZ));
+  readable_ = z == std::string::npos ? bytes_.size() : z;
+
+  walk(loader);
+  compareWithLoader(loader);
+  checkNumberTexts();
+  for (const CheckedCourse& c : report_.courses) checkObstacles(c);
+  checkLeftovers();
+  checkCtrlZ();
+  if (report_.courses.empty() && report_.endsInVictory)
+    warn("no-course", 0, 0, 0, "the file holds no course: the game ends in victory before the first frame");
+
+  std::stable_sort(report_.problems.begin(), report_.problems.end(),
+                   [](const CourseProblem& a, const CourseProblem& b) { return a.offset < b.offset; });
+  return report_;
+}
+
+void Checker::walk(const LoaderRun& loader) {
+  CourseFile file;
+  try {
+    file.open(path_);
+  } catch (const FatalError& e) {
+    fail("open", 0, 0, 0, std::string(e.what()) + ": the game cannot open " + path_);
+    walkFailed_ = true;
+    return;
+  }
+  const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
+  for (int course = 1;; ++course) {
+    CheckedCourse cc;
+    cc.number = course;
+    cc.offset = skipLeading(file.offset());
+    float maxX2 = 0;
+    int i = 0;
+    RecordSpan* rec = nullptr;
+    try {
+      for (;;) {
+        ++i;
+        if (file.atEndOfFile()) {
+          // Only a load's first record can find the end (each record is
+          // followed by this test, which ends the course).
+          report_.endsInVictory = true;
+          return;
+        }
+        records_.push_back(RecordSpan{course, i, skipLeading(file.offset()), {}});
+        rec = &records_.back();
+        if (i > kArraySize) {
+          const std::string message =
+              loader.error ? *loader.error
+                           : "Course " + std::to_string(course) + " exceeds " + std::to_string(kArraySize) +
+                                 " obstacle slots";
+          fail("table-full", course, i, rec->start,
+               message + ": a course holds at most " + std::to_string(kArraySize - 1) +
+                   " obstacles before its -1 (" + std::to_string(kArraySize) +
+                   " when it is the last course and ends at the end of the file); record " + std::to_string(i) +
+                   " has no slot");
+          walkFailed_ = true;
+          return;
+        }
+        CheckedObstacle o;
+        o.offset = rec->start;
+        o.x1 = readNumber(file, *rec);
+        if (o.x1 == -1) {
+          cc.terminated = true;
+          break;
+        }
+        o.y1 = readNumber(file, *rec);
+        o.x2 = readNumber(file, *rec);
+        o.y2 = readNumber(file, *rec);
+        o.colour = readNumber(file, *rec);
+        if (o.x2 > maxX2) maxX2 = o.x2;
+        cc.obstacles.push_back(o);
+        if (file.atEndOfFile()) break;
+      }
+    } catch (const FatalError& e) {
+      walkFailed_ = true;
+      const std::string message = e.what();
+      const std::size_t read = rec ? rec->numbers.size() : 0;  // numbers begun, the failing one included
+      const std::uint64_t at = rec && !rec->numbers.empty() ? rec->numbers.back().start : cc.offset;
+      if (message == "Input past end of file") {
+        bool onlySeparators = true;
+        for (std::uint64_t p = cc.offset; p < readable_; ++p)
+          if (!isSeparatorByte(static_cast<unsigned char>(bytes_[p]))) onlySeparators = false;
+        if (i == 1 && onlySeparators && course > 1) {
+          blankAtEndCourse_ = course;
+          fail("blank-at-end", course, 1, cc.offset,
+               message + ": after course " + std::to_string(course - 1) +
+                   " the file holds only an empty line or blanks, which the next load reads as a first "
+                   "number 0; so after the last course the game stops with this error instead of \"SIEG\" "
+                   "(end the file directly after the last line end)");
+        } else {
+          std::string after;
+          for (std::size_t k = 0; k + 1 < read; ++k) after += std::string(k ? ", " : "") + fieldNames[k];
+          fail("input-past-end", course, i, rec ? rec->start : cc.offset,
+               message + ": the file ends inside record " + std::to_string(i) + " of course " +
+                   std::to_string(course) +
+                   (after.empty() ? std::string(" before its first number")
+                                  : " after " + after + " (a record is x1, y1, x2, y2, colour)"));
+        }
+      } else if (message == "Overflow") {
+        fail("overflow", course, i, at,
+             message + ": number " + std::to_string(read) + " (" + fieldNames[std::min<std::size_t>(read, 5) - 1] +
+                 ") of record " + std::to_string(i) + " is too large for a single-precision number");
+      } else {
+        fail("read", course, i, at, message + ": reading the file failed");
+      }
+      return;
+    }
+    cc.length = maxX2;
+    report_.courses.push_back(std::move(cc));
+  }
+}
+
+void Checker::compareWithLoader(const LoaderRun& loader) {
+  // The walk and the game's loader read the same file with the same reader in
+  // the same order; any difference would make this report untrustworthy.
+  bool same = loader.courses.size() == report_.courses.size() && loader.victory == report_.endsInVictory &&
+              loader.error.has_value() == walkFailed_;
+  for (std::size_t c = 0; same && c < loader.courses.size(); ++c) {
+    const LoadedCourse& l = loader.courses[c];
+    const CheckedCourse& w = report_.courses[c];
+    same = static_cast<std::size_t>(l.count) == w.obstacles.size() && l.length == w.length;
+    for (std::size_t k = 0; same && k < w.obstacles.size(); ++k) {
+      const CheckedObstacle& a = l.obstacles[k];
+      const CheckedObstacle& b = w.obstacles[k];
+      same = a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.colour == b.colour;
+    }
+  }
+  if (!same)
+    fail("loader-mismatch", 0, 0, 0,
+         "the checker's reading of the file differs from the game's loader (" +
+             std::to_string(loader.courses.size()) + " courses loaded" +
+             (loader.error ? ", then \"" + *loader.error + "\"" : std::string()) + "): please report this");
+}
+
+void Checker::checkNumberTexts() {
+  struct LfCount {
+    std::size_t count = 0;
+    std::uint64_t first = 0;
+    int record = 0;
+    std::string example;
+    float value = 0;
+  };
+  std::vector<LfCount> lf(report_.courses.size() + 2);
+  for (const RecordSpan& rec : records_) {
+    if (rec.course == blankAtEndCourse_) continue;
+    for (std::size_t k = 0; k < rec.numbers.size(); ++k) {
+      const NumberSpan& n = rec.numbers[k];
+      if (n.end <= n.start) continue;  // the number that failed
+      const std::string_view text(bytes_.data() + n.start, n.end - n.start);
+      // LF without CR inside the text joins what stands on both sides of it.
+      for (std::size_t p = 0; p < text.size(); ++p) {
+        if (text[p] != '\n') continue;
+        const std::uint64_t at = n.start + p;
+        if (at > 0 && bytes_[at - 1] == '\r') continue;
+        bool joins = false, before = false;
+        for (std::size_t q = 0; q < p; ++q)
+          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) before = true;
+        for (std::size_t q = p + 1; q < text.size(); ++q)
+          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) joins = true;
+        if (!joins || !before) continue;
+        const auto c = static_cast<std::size_t>(rec.course);
+        if (c >= lf.size()) continue;
+        if (lf[c].count++ == 0) {
+          lf[c].first = at;
+          lf[c].record = rec.record;
+          lf[c].example = visibleText(text);
+        }
+      }
+      // What the number reader makes of the text: empty, or cut short.
+      NumberScanner scanner;
+      bool empty = true, ended = false;
+      std::string ignored;
+      for (std::size_t p = 0; p < text.size(); ++p) {
+        const auto ch = static_cast<unsigned char>(text[p]);
+        if (ch == 0) continue;
+        if (ended) {
+          if (!isSeparatorByte(ch) || !ignored.empty()) ignored += static_cast<char>(ch);
+          continue;
+        }
+        if (ch == ',') continue;
+        if (!isSeparatorByte(ch)) empty = false;
+        if (!scanner.feed(ch)) {
+          ended = true;
+          if (!isSeparatorByte(ch)) ignored += static_cast<char>(ch);
+        }
+      }
+      while (!ignored.empty() && isSeparatorByte(static_cast<unsigned char>(ignored.back()))) ignored.pop_back();
+      const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
+      const std::string where = "number " + std::to_string(k + 1) + " (" + fieldNames[k] + ") of record " +
+                                std::to_string(rec.record);
+      if (empty) {
+        warn("empty-number", rec.course, rec.record, n.start,
+             where + " is empty and reads as 0 (two commas in a row, an empty line, or a comma at a line end): " +
+                 "every following number moves one place on");
+      } else if (!ignored.empty()) {
+        warn("ignored-text", rec.course, rec.record, n.start,
+             where + " is read from \"" + visibleText(text) + "\" as " +
+                 numberText(scanner.result().value) + "; the text \"" + visibleText(ignored) +
+                 "\" after the number is ignored");
+      }
+    }
+  }
+  for (std::size_t c = 0; c < lf.size(); ++c) {
+    if (lf[c].count == 0) continue;
+    warn("lf-line-end", static_cast<int>(c), lf[c].record, lf[c].first,
+         "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
+         "(\"30\" LF \"40\" reads as 3040), here \"" +
+             lf[c].example + "\"" +
+             (lf[c].count > 1 ? "; " + plural(lf[c].count, "such line end", "such line ends") + " in this course"
+                              : std::string()) +
+             ": write the line ends as CR LF (marevol-course fix)");
+  }
+}
+
+void Checker::checkObstacles(const CheckedCourse& c) {
+  const StartFootprint& fp = startFootprint();
+  for (std::size_t k = 0; k < c.obstacles.size(); ++k) {
+    const CheckedObstacle& o = c.obstacles[k];
+    const int record = static_cast<int>(k) + 1;
+    const std::string who = "obstacle " + std::to_string(record) + " (" + numberText(o.x1) + "," +
+                            numberText(o.y1) + " to " + numberText(o.x2) + "," + numberText(o.y2) + ")";
+    if (o.x1 > o.x2)
+      warn("trail", c.number, record, o.offset,
+           who + ": x1 is larger than x2; it is drawn, but as it scrolls it leaves a trail of its colour on the "
+                 "water (give the left edge first)");
+
+    const int colour = drawnColour(o.colour);
+    if (o.colour != std::floor(o.colour) || o.colour < 0 || o.colour > 15)
+      warn("colour-range", c.number, record, o.offset,
+           who + ": colour " + numberText(o.colour) + " is not a colour number 0..15; it draws as " +
+               std::to_string(colour) + " (" + kColourNames[colour] + ")" +
+               (o.colour == -1 ? ", the text colour of the race" : ""));
+    if (passable(colour))
+      warn("passable", c.number, record, o.offset,
+           who + ": it draws in colour " + std::to_string(colour) + " (" + kColourNames[colour] +
+               "), which the boat sails through" +
+               (colour == kWaterColour ? " and which does not show on the water" : ""));
+
+    // The scrolled x of an obstacle's edges: left of the water they are cut
+    // to x 110 before they are drawn, so only a value beyond the right end of
+    // the 16-bit range reaches the screen unclamped... and is clamped there.
+    auto outside = [](long double v) { return v < -32768.0L || v > 32767.0L; };
+    for (float x : {o.x1, o.x2}) {
+      if (x > 32767.0f) {
+        warn("coordinate-range", c.number, record, o.offset,
+             who + ": x " + numberText(x) + " is beyond 32767, the end of the screen's 16-bit coordinates: " +
+                 "while its scrolled x stays beyond it, the game clamps it to 32767 (courses should keep x " +
+                 "within 0..32767)");
+        break;
+      }
+    }
+    for (float y : {o.y1, o.y2}) {
+      if (outside(y)) {
+        warn("coordinate-range", c.number, record, o.offset,
+             who + ": y " + numberText(y) + " is outside the screen's 16-bit coordinates -32768..32767; the " +
+                 "game clamps it there");
+        break;
+      }
+    }
+
+    if (!passable(colour)) {
+      const Screen alone = drawAlone(o, 0);
+      std::string covered;
+      for (const auto& [x, y] : fp.probes[0])
+        if (covered.empty() && solidAt(alone, x, y))
+          covered = "the probe point (" + std::to_string(x) + "," + std::to_string(y) +
+                    ") of the boat's start: the boat crashes in its first frame";
+      if (covered.empty()) {
+        for (int y = fp.hullY1; y <= fp.hullY2 && covered.empty(); ++y)
+          for (int x = fp.hullX1; x <= fp.hullX2 && covered.empty(); ++x)
+            if (solidAt(alone, x, y))
+              covered = "the boat's hull at its start (x " + std::to_string(fp.hullX1) + ".." +
+                        std::to_string(fp.hullX2) + ", y " + std::to_string(fp.hullY1) + ".." +
+                        std::to_string(fp.hullY2) + "): the boat crashes as soon as it turns or moves";
+      }
+      for (int h = 1; h < 8 && covered.empty(); ++h)
+        for (const auto& [x, y] : fp.probes[static_cast<std::size_t>(h)])
+          if (covered.empty() && solidAt(alone, x, y))
+            covered = "the probe point (" + std::to_string(x) + "," + std::to_string(y) + ") of heading " +
+                      std::to_string(h) + " at the boat's start: the boat crashes if it turns there";
+      if (!covered.empty()) warn("start-covered", c.number, record, o.offset, who + " covers " + covered);
+    }
+  }
+  if (c.length <= kFinishReach)
+    warn("finished-at-once", c.number, 0, c.offset,
+         "course " + std::to_string(c.number) + " has length " + numberText(c.length) +
+             " (its largest x2), which is 355 or less: it is finished in its first frame");
+  if (!c.terminated)
+    warn("no-terminator", c.number, static_cast<int>(c.obstacles.size()), c.obstacles.back().offset,
+         "course " + std::to_string(c.number) +
+             " is not ended by -1: the end of the file ends it, so it must stay the last course (a course "
+             "added after it would become part of it)");
+}
+
+void Checker::checkLeftovers() {
+  // The game never clears the water between courses: what a course shows at
+  // its finish stays on the screen, except where the next course's obstacles
+  // of the same slots erase the strips they moved away from. Here the end of
+  // each course is drawn with the game's course drawing at every scroll the
+  // finish can be reached with, then the first picture of the next course, and
+  // the boat's start is looked at.
+  const StartFootprint& fp = startFootprint();
+  std::vector<std::pair<int, int>> points;
+  for (const auto& heading : fp.probes)
+    for (const auto& p : heading) points.push_back(p);
+  for (int y = fp.hullY1; y <= fp.hullY2; ++y)
+    for (int x = fp.hullX1; x <= fp.hullX2; ++x) points.emplace_back(x, y);
+
+  const auto& courses = report_.courses;
+  for (std::size_t c = 0; c + 1 < courses.size(); ++c) {
+    const CheckedCourse& now = courses[c];
+    const CheckedCourse& next = courses[c + 1];
+    // The next course's own first picture, to tell its own obstacles apart.
+    Screen own = waterScreen();
+    {
+      RaceState st;
+      putCourse(st, next.obstacles, -30000);
+      suppressErasing(st);
+      drawCourse(own, st);
+    }
+    const float first = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
+    bool reported = false;
+    for (int step = 0; step <= kMaxStep + 3 && !reported; ++step) {
+      Screen screen = waterScreen();
+      RaceState st;
+      putCourse(st, now.obstacles, now.length);
+      st.scroll = first + static_cast<float>(step);
+      drawCourse(screen, st);
+      drawCourse(screen, st);
+      const RaceState atFinish = st;
+      putCourse(st, next.obstacles, next.length);
+      st.scroll = 0;
+      drawCourse(screen, st);
+      for (const auto& [x, y] : points) {
+        if (!solidAt(screen, x, y) || solidAt(own, x, y)) continue;
+        int slot = 0;
+        for (int k = 1; k <= kArraySize && slot == 0; ++k) {
+          const auto n = static_cast<std::size_t>(k);
+          const float x1 = std::min(atFinish.drawnX1[n], atFinish.drawnX2[n]);
+          const float x2 = std::max(atFinish.drawnX1[n], atFinish.drawnX2[n]);
+          const float y1 = std::min(atFinish.drawnY1[n], atFinish.drawnY2[n]);
+          const float y2 = std::max(atFinish.drawnY1[n], atFinish.drawnY2[n]);
+          if (k <= static_cast<int>(now.obstacles.size()) && x >= x1 && x <= x2 && y >= y1 && y <= y2) slot = k;
+        }
+        const std::uint64_t offset = slot > 0 ? now.obstacles[static_cast<std::size_t>(slot - 1)].offset : now.offset;
+        warn("leftover", static_cast<int>(c) + 1, slot, offset,
+             "what course " + std::to_string(c + 1) + " shows at its finish" +
+                 (slot > 0 ? " (obstacle " + std::to_string(slot) + ")" : std::string()) +
+                 " stays on the screen into course " + std::to_string(c + 2) + " and covers (" + std::to_string(x) +
+                 "," + std::to_string(y) +
+                 ") at the boat's start: the boat can crash at once there (keep the last 250 pixels before a "
+                 "finish free of obstacles in rows the boat uses)");
+        reported = true;
+        break;
+      }
+    }
+  }
+}
+
+void Checker::checkCtrlZ() {
+  if (readable_ >= bytes_.size()) return;
+  const std::size_t after = bytes_.size() - readable_ - 1;
+  if (after == 0) return;
+  // The course the reading had reached at the Ctrl-Z.
+  int course = report_.courses.empty() ? 0 : report_.courses.back().number;
+  warn("after-ctrl-z", course, 0, readable_,
+       "a Ctrl-Z (character 26) ends the file for the game: the " + plural(after, "byte", "bytes") +
+           " after it are never read");
+}
+
+// ---------------------------------------------------------------------------
+// Text and JSON.
+
+std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+
+std::string place(const CourseProblem& p) {
+  std::string s;
+  if (p.course > 0) s += "course " + std::to_string(p.course);
+  if (p.record > 0) s += (s.empty() ? "" : ", ") + std::string("record ") + std::to_string(p.record);
+  s += (s.empty() ? "" : ", ") + std::string("offset ") + std::to_string(p.offset);
+  return s;
+}
+
+}  // namespace
+
+std::size_t CourseFileReport::errorCount() const {
+  return static_cast<std::size_t>(std::count_if(problems.begin(), problems.end(),
+                                                [](const CourseProblem& p) { return p.severity == Severity::Error; }));
+}
+
+std::size_t CourseFileReport::warningCount() const { return problems.size() - errorCount(); }
+
+int CourseFileReport::exitStatus() const {
+  if (errorCount() > 0) return 2;
+  return problems.empty() ? 0 : 1;
+}
+
+CourseFileReport checkCourseFile(const std::string& path) { return Checker(path).run(); }
+
+std::string formatReport(const CourseFileReport& r) {
+  std::ostringstream out;
+  out << r.file << ": " << plural(r.courses.size(), "course", "courses");
+  if (r.errorCount() == 0) out << (r.endsInVictory ? ", then the end of the file (victory)" : "");
+  out << "\n";
+  for (const CheckedCourse& c : r.courses) {
+    out << "  course " << c.number << ": " << plural(c.obstacles.size(), "obstacle", "obstacles") << ", length "
+        << numberText(c.length) << ", offset " << c.offset << (c.terminated ? "" : ", no -1") << "\n";
+  }
+  for (const CourseProblem& p : r.problems)
+    out << "  " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
+  out << r.file << ": ";
+  if (r.problems.empty()) {
+    out << "no problems\n";
+  } else {
+    out << plural(r.errorCount(), "error", "errors") << ", " << plural(r.warningCount(), "warning", "warnings")
+        << "\n";
+  }
+  return out.str();
+}
+
+std::string formatReportJson(const CourseFileReport& r) {
+  std::string courses = "[";
+  for (const CheckedCourse& c : r.courses) {
+    if (courses.size() > 1) courses += ',';
+    courses += JsonLine()
+                   .fieldInt("course", c.number)
+                   .fieldInt("offset", static_cast<std::int64_t>(c.offset))
+                   .fieldInt("obstacles", static_cast<std::int64_t>(c.obstacles.size()))
+                   .fieldFloat("length", c.length)
+                   .fieldRaw("terminated", c.terminated ? "true" : "false")
+                   .finish();
+  }
+  courses += "]";
+  std::string problems = "[";
+  for (const CourseProblem& p : r.problems) {
+    if (problems.size() > 1) problems += ',';
+    problems += JsonLine()
+                    .field("severity", severityName(p.severity))
+                    .field("kind", p.kind)
+                    .fieldInt("course", p.course)
+                    .fieldInt("record", p.record)
+                    .fieldInt("offset", static_cast<std::int64_t>(p.offset))
+                    .field("message", p.message)
+                    .finish();
+  }
+  problems += "]";
+  return JsonLine()
+      .field("file", r.file)
+      .fieldRaw("courses", courses)
+      .fieldRaw("problems", problems)
+      .fieldRaw("victory", r.endsInVictory ? "true" : "false")
+      .fieldInt("errors", static_cast<std::int64_t>(r.errorCount()))
+      .fieldInt("warnings", static_cast<std::int64_t>(r.warningCount()))
+      .fieldInt("status", r.exitStatus())
+      .finish();
+}
+
+LineEndFix withCrLfLineEnds(std::string_view bytes) {
+  LineEndFix fix;
+  fix.bytes.reserve(bytes.size() + bytes.size() / 8);
+  const std::size_t z = bytes.find(static_cast<char>(kCtrlZ));
+  const std::size_t end = z == std::string_view::npos ? bytes.size() : z;
+  for (std::size_t p = 0; p < end; ++p) {
+    const char c = bytes[p];
+    if (c == '\n' && (p == 0 || bytes[p - 1] != '\r')) {
+      fix.bytes += "\r\n";
+      ++fix.changed;
+      if (p + 1 < end && bytes[p + 1] == '\r' && !(p + 2 < end && bytes[p + 2] == '\n')) ++p;  // LF CR
+      continue;
+    }
+    fix.bytes += c;
+  }
+  fix.bytes.append(bytes.substr(end));
+  return fix;
+}
+
+int raceDisplayColour(int colourNumber) { return colourNumber == 0 ? kPanelColour : colourNumber; }
+
+CoursePicture paintCourse(const CheckedCourse& course) {
+  // Column 110 holds the one-pixel columns of the obstacles already passed;
+  // from 111 on every column is exact: 529 columns per screen.
+  constexpr int kFirstExact = kCourseLeft + 1;
+  constexpr int kStrip = kScreenWidth - kFirstExact;
+  long double right = course.length;
+  for (const CheckedObstacle& o : course.obstacles) right = std::max({right, static_cast<long double>(o.x1), static_cast<long double>(o.x2)});
+  const long double wanted = std::ceil(right) + 41;
+  CoursePicture pic;
+  pic.width = static_cast<int>(std::clamp<long double>(wanted, kScreenWidth, kMaxPictureWidth));
+  pic.height = kScreenHeight;
+  pic.colours.assign(static_cast<std::size_t>(pic.width) * kScreenHeight, kWaterColour);
+
+  RaceState st;
+  putCourse(st, course.obstacles, course.length);
+  for (int x0 = 0; x0 < pic.width; x0 += kStrip) {
+    // At scroll s the screen's columns 111..639 show course x s+111..s+639.
+    const int scroll = x0 - kFirstExact;
+    Screen screen = waterScreen();
+    suppressErasing(st);
+    st.scroll = static_cast<float>(scroll);
+    drawCourse(screen, st);
+    if (x0 == 0) {
+      // The boat at its start, drawn by the game's boat drawing.
+      HeadlessBackend backend(Script{}, quietOptions());
+      Service svc(backend, "");
+      Game game(svc);
+      svc.screen() = screen;
+      game.st.boatX = static_cast<float>(kBoatX - scroll);
+      game.st.boatY = kBoatY;
+      drawBoat(game);
+      screen = svc.screen();
+    }
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int sx = kFirstExact; sx < kScreenWidth; ++sx) {
+        const int x = scroll + sx;
+        if (x >= pic.width) break;
+        pic.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x)] =
+            static_cast<std::uint8_t>(screen.pixelColour(sx, y));
+      }
+  }
+  // The panel's band as the race shows it at its start: the panel colour, the
+  // two divider lines, and the course drawn at scroll 0 over them.
+  Screen start = waterScreen();
+  start.drawLine(kCourseLeft, 0, kCourseLeft, 200, 4);
+  start.drawLine(kCourseLeft + 1, 0, kCourseLeft + 1, 200, 15);
+  suppressErasing(st);
+  st.scroll = 0;
+  drawCourse(start, st);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kCourseLeft + 2; ++x)
+      pic.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>(x < kCourseLeft ? kPanelColour : start.pixelColour(x, y));
+  return pic;
+}
+
+}  // namespace marevol

@@ -1,0 +1,198 @@
+// marevol-course: the course designer's tool. Checks course files as the game
+// reads them, draws a whole course as one picture, and rewrites LF-only line
+// ends as CR LF. The reading, checking and drawing are the game's own
+// (flow/course_check.hpp); this file only handles the command line.
+//
+//   marevol-course check [--json] FILE...
+//   marevol-course render FILE --course K -o OUT.png
+//   marevol-course fix FILE -o OUT
+//
+// Exit status of check (and fix, for the rewritten file): 0 no problems,
+// 1 warnings only, 2 errors. 3: the tool could not do its work (usage, a file
+// it cannot read or write, no such course).
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flow/course_check.hpp"
+#include "tools/course/picture_png.hpp"
+
+namespace {
+
+using namespace marevol;
+
+constexpr int kToolFailure = 3;
+
+const char* const kUsage =
+    "Usage:\n"
+    "  marevol-course check [--json] FILE...\n"
+    "      Reads each course file exactly as the game does and lists its courses\n"
+    "      (number, obstacles, length) and every problem with its course, record\n"
+    "      and byte offset: errors (the game stops with a fatal report) and\n"
+    "      warnings (traps: LF-only line ends, empty numbers, trails, obstacles\n"
+    "      at the boat's start, passable or odd colours, ...).\n"
+    "      Exit status: 0 no problems, 1 warnings only, 2 errors, 3 usage.\n"
+    "  marevol-course render FILE --course K -o OUT.png\n"
+    "      Draws course K as one picture, one pixel per course pixel: water,\n"
+    "      obstacles in their colours, the finish line, the boat at its start.\n"
+    "  marevol-course fix FILE -o OUT\n"
+    "      Writes FILE to OUT with every LF-only line end as CR LF, and shows how\n"
+    "      the game reads the file before and after. Exit status as for check,\n"
+    "      for OUT.\n";
+
+int usage(const std::string& message) {
+  std::cerr << "marevol-course: " << message << "\n" << kUsage;
+  return kToolFailure;
+}
+
+int check(const std::vector<std::string>& args) {
+  bool json = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--json") json = true;
+    else if (a.rfind("--", 0) == 0 && a.size() > 2) return usage("unknown option " + a);
+    else files.push_back(a);
+  }
+  if (files.empty()) return usage("check needs at least one FILE");
+  int status = 0;
+  std::string jsonFiles;
+  for (const std::string& file : files) {
+    const CourseFileReport report = checkCourseFile(file);
+    status = std::max(status, report.exitStatus());
+    if (json) {
+      if (!jsonFiles.empty()) jsonFiles += ',';
+      jsonFiles += formatReportJson(report);
+    } else {
+      std::cout << formatReport(report);
+    }
+  }
+  if (json) std::cout << "{\"files\":[" << jsonFiles << "],\"status\":" << status << "}\n";
+  return status;
+}
+
+// Options of render and fix: one FILE, "-o OUT", and for render "--course K".
+struct FileArgs {
+  std::string file, out;
+  long course = 0;
+};
+
+bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileArgs& fa, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (i + 1 >= args.size()) return error = a + " needs a file name", false;
+      fa.out = args[++i];
+    } else if (wantCourse && a == "--course") {
+      if (i + 1 >= args.size()) return error = "--course needs a number", false;
+      const std::string& n = args[++i];
+      char* end = nullptr;
+      fa.course = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || fa.course < 1) return error = "--course needs a course number 1, 2, ...", false;
+    } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
+      return error = "unknown option " + a, false;
+    } else if (fa.file.empty()) {
+      fa.file = a;
+    } else {
+      return error = "only one FILE, not also " + a, false;
+    }
+  }
+  if (fa.file.empty()) return error = "no FILE given", false;
+  if (fa.out.empty()) return error = "no output file given (-o OUT)", false;
+  if (wantCourse && fa.course == 0) return error = "no course given (--course K)", false;
+  return true;
+}
+
+int render(const std::vector<std::string>& args) {
+  FileArgs fa;
+  std::string error;
+  if (!parseFileArgs(args, true, fa, error)) return usage(error);
+  const CourseFileReport report = checkCourseFile(fa.file);
+  if (static_cast<std::size_t>(fa.course) > report.courses.size()) {
+    std::cerr << "marevol-course: " << fa.file << " has no course " << fa.course << " ("
+              << report.courses.size() << " read";
+    for (const CourseProblem& p : report.problems)
+      if (p.severity == Severity::Error) std::cerr << "; " << p.message;
+    std::cerr << ")\n";
+    return kToolFailure;
+  }
+  const CheckedCourse& course = report.courses[static_cast<std::size_t>(fa.course - 1)];
+  const CoursePicture picture = paintCourse(course);
+  try {
+    writePicturePng(picture, fa.out);
+  } catch (const std::exception& e) {
+    std::cerr << "marevol-course: " << e.what() << "\n";
+    return kToolFailure;
+  }
+  std::cout << fa.out << ": course " << course.number << " of " << fa.file << ", " << course.obstacles.size()
+            << (course.obstacles.size() == 1 ? " obstacle" : " obstacles") << ", length " << course.length << ", "
+            << picture.width << " x " << picture.height << " pixels\n";
+  return 0;
+}
+
+void summary(std::ostream& out, const CourseFileReport& r) {
+  for (const CheckedCourse& c : r.courses)
+    out << "    course " << c.number << ": " << c.obstacles.size()
+        << (c.obstacles.size() == 1 ? " obstacle" : " obstacles") << ", length " << c.length
+        << (c.terminated ? "" : ", no -1") << "\n";
+  for (const CourseProblem& p : r.problems)
+    if (p.severity == Severity::Error || p.kind == "lf-line-end")
+      out << "    " << (p.severity == Severity::Error ? "error" : "warning") << " at offset " << p.offset << ": "
+          << p.message << "\n";
+  if (r.courses.empty() && r.errorCount() == 0) out << "    no course\n";
+}
+
+int fix(const std::vector<std::string>& args) {
+  FileArgs fa;
+  std::string error;
+  if (!parseFileArgs(args, false, fa, error)) return usage(error);
+  std::ifstream in(fa.file, std::ios::binary);
+  if (!in) {
+    std::cerr << "marevol-course: cannot read " << fa.file << "\n";
+    return kToolFailure;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const CourseFileReport before = checkCourseFile(fa.file);
+  const LineEndFix fixed = withCrLfLineEnds(bytes);
+  {
+    std::ofstream out(fa.out, std::ios::binary | std::ios::trunc);
+    out << fixed.bytes;
+    out.close();
+    if (!out) {
+      std::cerr << "marevol-course: cannot write " << fa.out << "\n";
+      return kToolFailure;
+    }
+  }
+  const CourseFileReport after = checkCourseFile(fa.out);
+  std::cout << "before: " << fa.file << " as the game reads it: " << before.courses.size()
+            << (before.courses.size() == 1 ? " course" : " courses") << "\n";
+  summary(std::cout, before);
+  std::cout << "rewrote " << fixed.changed << (fixed.changed == 1 ? " line end" : " line ends") << " as CR LF\n";
+  std::cout << "after: " << fa.out << " as the game reads it: " << after.courses.size()
+            << (after.courses.size() == 1 ? " course" : " courses") << "\n";
+  summary(std::cout, after);
+  if (after.problems.size() > 0)
+    std::cout << fa.out << ": " << after.errorCount() << " errors, " << after.warningCount()
+              << " warnings (marevol-course check " << fa.out << " lists them)\n";
+  return after.exitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("no command given");
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (command == "check") return check(args);
+  if (command == "render") return render(args);
+  if (command == "fix") return fix(args);
+  return usage("unknown command " + command);
+}
