@@ -17,6 +17,11 @@ constexpr double kBellSeconds = 0.12;
 // A backlog beyond this means the device has fallen behind (or stalled): the
 // queue starts afresh rather than play ever later than the game.
 constexpr double kMaxBacklogSeconds = 0.5;
+// The device takes sound ahead of time, a buffer at a go. A tone that starts
+// from silence is queued this much later, so that the tones and silences the
+// game sends back to back (a melody) reach the queue before it runs dry and
+// play back to back too, to the sample.
+constexpr double kLeadInSeconds = 0.05;
 
 // Band-limited step correction of a square wave's edge (polynomial BLEP), so
 // that high notes do not alias into a buzz.
@@ -95,6 +100,7 @@ void ToneOutput::queueTone(int hz, double seconds) {
     queue_.clear();
     position_ = 0;
   }
+  if (queue_.empty()) queue_.push_back(Segment{0.0, static_cast<std::int64_t>(kLeadInSeconds * rate_)});
   queue_.push_back(Segment{f, static_cast<std::int64_t>(samples)});
   SDL_UnlockAudioDevice(device_);
 }

@@ -21,6 +21,8 @@ for tool in Xvfb xwd python3; do
 done
 
 data="$MAREVOL_SOURCE_DIR/tests/programs/data"
+# Sanitizer builds: leaks of the system libraries behind the window are not ours.
+export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 tmp=$(mktemp -d)
 # shellcheck source=data/xvfb.sh
 . "$data/xvfb.sh"
