@@ -128,6 +128,12 @@ TEST(FuzzFrameWatch, CallsBackAtFrameRecordsOnly) {
   out << ",\"end\":\"crash\"}\n" << "x{\"frame\":3}\n" << "{\"fram\n" << '\n';
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(watch.frames(), 2u);
+
+  std::vector<std::string> events;
+  watch.setEventCallback([&](std::string_view name) { events.emplace_back(name); });
+  out << "{\"event\":\"crash\"}\n{\"frame\":4}\n{\"event\":\"fatal\",\"message\":\"Overflow\"}\n";
+  EXPECT_EQ(events, (std::vector<std::string>{"crash", "fatal"}));
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

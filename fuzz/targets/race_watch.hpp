@@ -5,6 +5,7 @@
 // trace text is kept, so a watch costs no memory however long the run is.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -46,11 +47,13 @@ inline std::string frameInvariantBreach(const RaceState& st) {
   return "";
 }
 
-// A trace output that calls `onFrame` after each frame record.
+// A trace output that calls `onFrame` after each frame record and, when set,
+// `onEvent` with the name of each event record ("crash", "victory", ...).
 class FrameWatch : public std::streambuf {
  public:
   explicit FrameWatch(std::function<void()> onFrame) : onFrame_(std::move(onFrame)) {}
 
+  void setEventCallback(std::function<void(std::string_view)> onEvent) { onEvent_ = std::move(onEvent); }
   std::size_t frames() const { return frames_; }
 
  protected:
@@ -65,22 +68,30 @@ class FrameWatch : public std::streambuf {
 
  private:
   static constexpr std::string_view kFramePrefix = "{\"frame\":";
+  static constexpr std::string_view kEventPrefix = "{\"event\":\"";
 
   void take(char c) {
-    if (c == '\n') {
-      if (matched_ == kFramePrefix.size()) {
-        ++frames_;
-        onFrame_();
-      }
-      column_ = matched_ = 0;
+    if (c != '\n') {
+      if (length_ < head_.size()) head_[length_++] = c;
       return;
     }
-    if (column_ < kFramePrefix.size() && column_ == matched_ && c == kFramePrefix[column_]) ++matched_;
-    ++column_;
+    const std::string_view head(head_.data(), length_);
+    if (head.substr(0, kFramePrefix.size()) == kFramePrefix) {
+      ++frames_;
+      onFrame_();
+    } else if (onEvent_ && head.substr(0, kEventPrefix.size()) == kEventPrefix) {
+      std::string_view name = head.substr(kEventPrefix.size());
+      name = name.substr(0, name.find('"'));
+      onEvent_(name);
+    }
+    length_ = 0;
   }
 
   std::function<void()> onFrame_;
-  std::size_t column_ = 0, matched_ = 0;
+  std::function<void(std::string_view)> onEvent_;
+  // The start of the current line: enough for the record's kind and an event name.
+  std::array<char, 40> head_{};
+  std::size_t length_ = 0;
   std::size_t frames_ = 0;
 };
 
