@@ -362,7 +362,8 @@ void Checker::walk(const LoaderRun& loader) {
   for (int course = 1;; ++course) {
     CheckedCourse cc;
     cc.number = course;
-    cc.offset = skipLeading(file.offset());
+    const std::uint64_t rawStart = file.offset();  // where the previous course's reading stopped
+    cc.offset = skipLeading(rawStart);
     float maxX2 = 0;
     int i = 0;
     RecordSpan* rec = nullptr;
@@ -412,11 +413,11 @@ void Checker::walk(const LoaderRun& loader) {
       const std::uint64_t at = rec && !rec->numbers.empty() ? rec->numbers.back().start : cc.offset;
       if (message == "Input past end of file") {
         bool onlySeparators = true;
-        for (std::uint64_t p = cc.offset; p < readable_; ++p)
+        for (std::uint64_t p = rawStart; p < readable_; ++p)
           if (!isSeparatorByte(static_cast<unsigned char>(bytes_[p]))) onlySeparators = false;
         if (i == 1 && onlySeparators && course > 1) {
           blankAtEndCourse_ = course;
-          fail("blank-at-end", course, 1, cc.offset,
+          fail("blank-at-end", course, 1, rawStart,
                message + ": after course " + std::to_string(course - 1) +
                    " the file holds only an empty line or blanks, which the next load reads as a first "
                    "number 0; so after the last course the game stops with this error instead of \"SIEG\" "
@@ -474,7 +475,7 @@ void Checker::checkNumberTexts() {
     std::string example;
     float value = 0;
   };
-  std::vector<LfCount> lf(report_.courses.size() + 2);
+  std::vector<LfCount> lf(records_.empty() ? 1 : static_cast<std::size_t>(records_.back().course) + 1);
   for (const RecordSpan& rec : records_) {
     if (rec.course == blankAtEndCourse_) continue;
     for (std::size_t k = 0; k < rec.numbers.size(); ++k) {
