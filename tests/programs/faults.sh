@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Faults around the game program ($MAREVOL): course files that cannot be read,
+# an enormous course file, and a start without a display.
+set -u
+fail=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
+}
+contains() {  # contains NAME FILE TEXT
+  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; head -c 2000 "$2"; fail=1; fi
+}
+work=$(mktemp -d); trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 755 "$work"
+cd "$work"
+printf 'wait Shift\n' >title.script
+chmod 644 title.script
+
+# The fatal report names the message and ends with status 1, before any frame.
+fatal_case() {  # fatal_case NAME MESSAGE [RUNNER...]
+  local name=$1 message=$2
+  shift 2
+  rm -f t.jsonl
+  "$@" "$MAREVOL" --headless --script title.script --frames 5 --trace t.jsonl >out.txt 2>&1
+  check "$name: status" 1 $?
+  contains "$name: report" out.txt "$message in module MAREVOL2 at address "
+  check "$name: no frame" 0 "$(grep -c '"frame"' t.jsonl)"
+}
+
+# A directory where the course file should be.
+mkdir marevol.dat
+fatal_case "course file is a directory" "Bad file name"
+rmdir marevol.dat
+
+# A file that may not be read. Root reads any file, so root runs the game as
+# an unprivileged user for this case.
+printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
+chmod 000 marevol.dat
+if [ "$(id -u)" != 0 ]; then
+  fatal_case "unreadable course file" "Permission denied"
+elif command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  chmod 777 "$work"  # the trace is written here
+  fatal_case "unreadable course file (as nobody)" "Permission denied" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups --
+  chmod 755 "$work"
+else
+  echo "skip: unreadable course file (root, and no setpriv or no user nobody)"
+fi
+rm -f marevol.dat
+
+# An enormous file (500 MB, sparse) with a course at its start: the game starts
+# and races without reading the file into memory.
+printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
+truncate -s 500M marevol.dat
+peak_kb() {  # peak_kb COMMAND...: runs it and prints its peak resident memory in kB
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -f '%M' -o rss.txt "$@" >out.txt 2>&1
+    local rc=$?
+    tail -n 1 rss.txt
+    return $rc
+  fi
+  "$@" >out.txt 2>&1
+  local rc=$?
+  echo none
+  return $rc
+}
+rss=$(peak_kb "$MAREVOL" --headless --script title.script --frames 50 --trace t.jsonl)
+check "enormous course file: status" 0 $?
+check "enormous course file: frames" 50 "$(grep -c '"frame"' t.jsonl)"
+if [ "$rss" = none ]; then
+  echo "skip: peak memory of the enormous course file (no /usr/bin/time)"
+elif [ "$rss" -lt 262144 ]; then
+  echo "ok: enormous course file: peak resident memory $rss kB"
+else
+  echo "FAIL: enormous course file: peak resident memory $rss kB"; fail=1
+fi
+rm -f marevol.dat
+
+# No display: without --headless, and with nothing to show a window on, the
+# program says so and ends with status 2 (also when it was built without a
+# desktop backend). It must not fall back to an invisible window and play on.
+"$MAREVOL" --help >out.txt 2>&1
+check "--help works" 0 $?
+printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
+timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$MAREVOL" >out.txt 2>err.txt </dev/null
+check "no display: status" 2 $?
+contains "no display: the way out is named" err.txt "--headless"
+check "no display: nothing on standard output" 0 "$(wc -c <out.txt | tr -d ' ')"
+
+exit $fail
