@@ -74,11 +74,16 @@ class StopSignals {
 
 // --- keys ------------------------------------------------------------------
 
-// Code page 437 characters by their UTF-8 text, for typed text.
+// Code page 437 characters by their UTF-8 text, for typed text: the upper
+// half, and the symbols that code page 437 shows for the codes below 32 and
+// 127 (so "§" typed gives 21, as it does on the original keyboard).
 const std::map<std::string, std::uint8_t>& cp437ByUtf8() {
   static const std::map<std::string, std::uint8_t> table = [] {
     std::map<std::string, std::uint8_t> t;
-    for (int c = 0x80; c <= 0xFF; ++c) t.emplace(cp437ToUtf8(std::string(1, static_cast<char>(c))), c);
+    for (int c = 1; c <= 0xFF; ++c) {
+      if (c >= 0x20 && c < 0x7F) continue;
+      t.emplace(cp437ToUtf8(std::string(1, static_cast<char>(c))), static_cast<std::uint8_t>(c));
+    }
     return t;
   }();
   return table;
@@ -119,6 +124,14 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {SDLK_F9, 67},                     {SDLK_F10, KeyDown::kScanF10},   {SDLK_HOME, 71},
     {SDLK_PAGEUP, 73},                 {SDLK_END, 79},                  {SDLK_PAGEDOWN, 81},
     {SDLK_INSERT, 82},                 {SDLK_DELETE, 83},
+};
+
+// The keypad without Num Lock: the same keys as the arrows and the block
+// above them, with their scan codes.
+constexpr ExtendedKey kKeypadKeys[] = {
+    {SDLK_KP_8, KeyDown::kScanUp}, {SDLK_KP_2, KeyDown::kScanDown}, {SDLK_KP_4, KeyDown::kScanLeft},
+    {SDLK_KP_6, KeyDown::kScanRight}, {SDLK_KP_7, 71}, {SDLK_KP_9, 73}, {SDLK_KP_1, 79}, {SDLK_KP_3, 81},
+    {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
 };
 
 bool isModifierKey(SDL_Keycode sym) {
@@ -195,8 +208,9 @@ class SdlBackend final : public Backend {
   Clock::time_point toneEnd_{};
 };
 
+// Held below about 30 years, far inside the clock's range.
 Clock::duration toDuration(double seconds) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, 1e9)));
 }
 
 SdlBackend::SdlBackend(const SdlOptions& options)
@@ -209,6 +223,15 @@ SdlBackend::SdlBackend(const SdlOptions& options)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot open a display: ") + SDL_GetError());
+  // With no display SDL falls back to drawing nowhere; that is no window for
+  // a player, unless such a driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (asked == nullptr || *asked == '\0') &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    throw std::runtime_error("cannot open a display: no X11 or Wayland display found (is DISPLAY set?)");
+  }
 
   int scale = options_.scale;
   const int baseW = kScreenWidth, baseH = options_.noAspect ? kScreenHeight : 480;
@@ -327,6 +350,14 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     if (x.sym == sym) {
       keys_.push_back(KeyDown::extended(x.scan));
       return;
+    }
+  }
+  if ((mod & KMOD_NUM) == 0) {
+    for (const ExtendedKey& x : kKeypadKeys) {
+      if (x.sym == sym) {
+        keys_.push_back(KeyDown::extended(x.scan));
+        return;
+      }
     }
   }
   switch (sym) {

@@ -64,8 +64,14 @@ sleep 0.5
 xdotool key F1 space
 sleep 0.3
 xdotool key shift
-xdotool type "ü"
-sleep 0.8
+# xdotool types a character that the keyboard map lacks through a key it
+# remaps for the moment; the window may still read that key with the old map,
+# so the character is typed a few times and has to arrive at least once.
+for _ in 1 2 3; do
+  xdotool type "ü"
+  sleep 0.2
+done
+sleep 0.3
 xdotool key Down
 sleep 0.6
 xdotool key Escape
