@@ -482,17 +482,32 @@ void Checker::checkNumberTexts() {
       const NumberSpan& n = rec.numbers[k];
       if (n.end <= n.start) continue;  // the number that failed
       const std::string_view text(bytes_.data() + n.start, n.end - n.start);
+      const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
+      const std::string where = "number " + std::to_string(k + 1) + " (" + fieldNames[k] + ") of record " +
+                                std::to_string(rec.record);
+      // Text other than separators on both sides of position p.
+      auto joinsAt = [&text](std::size_t p) {
+        bool before = false, after = false;
+        for (std::size_t q = 0; q < p; ++q)
+          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) before = true;
+        for (std::size_t q = p + 1; q < text.size(); ++q)
+          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) after = true;
+        return before && after;
+      };
+      // A tab is no separator: the texts on both sides of it run together.
+      for (std::size_t p = 0; p < text.size(); ++p) {
+        if (text[p] != '\t' || !joinsAt(p)) continue;
+        warn("tab-joins", rec.course, rec.record, n.start,
+             where + " is read from \"" + visibleText(text) + "\": a tab does not separate numbers, the digits on " +
+                 "both sides of it run together (use a comma)");
+        break;
+      }
       // LF without CR inside the text joins what stands on both sides of it.
       for (std::size_t p = 0; p < text.size(); ++p) {
         if (text[p] != '\n') continue;
         const std::uint64_t at = n.start + p;
         if (at > 0 && bytes_[at - 1] == '\r') continue;
-        bool joins = false, before = false;
-        for (std::size_t q = 0; q < p; ++q)
-          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) before = true;
-        for (std::size_t q = p + 1; q < text.size(); ++q)
-          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) joins = true;
-        if (!joins || !before) continue;
+        if (!joinsAt(p)) continue;
         const auto c = static_cast<std::size_t>(rec.course);
         if (c >= lf.size()) continue;
         if (lf[c].count++ == 0) {
@@ -520,9 +535,6 @@ void Checker::checkNumberTexts() {
         }
       }
       while (!ignored.empty() && isSeparatorByte(static_cast<unsigned char>(ignored.back()))) ignored.pop_back();
-      const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
-      const std::string where = "number " + std::to_string(k + 1) + " (" + fieldNames[k] + ") of record " +
-                                std::to_string(rec.record);
       if (empty) {
         warn("empty-number", rec.course, rec.record, n.start,
              where + " is empty and reads as 0 (two commas in a row, an empty line, or a comma at a line end): " +

@@ -24,7 +24,7 @@ struct CourseProblem {
   // A short fixed name of the kind of problem, for scripts and tests:
   // errors:   "open", "input-past-end", "blank-at-end", "overflow",
   //           "table-full", "read", "loader-mismatch";
-  // warnings: "lf-line-end", "empty-number", "ignored-text", "trail",
+  // warnings: "lf-line-end", "tab-joins", "empty-number", "ignored-text", "trail",
   //           "start-covered", "leftover", "colour-range", "passable",
   //           "coordinate-range", "no-terminator", "after-ctrl-z",
   //           "no-course", "finished-at-once".

@@ -72,6 +72,8 @@ std::vector<Case> cases() {
        1, "empty-number", 1, 1, 0, "reads as 0"},
       {"empty line inside a course", "500,10,600,40,2\r\n\r\n-1\r\n", {"empty-number", "input-past-end"}, 2,
        "empty-number", 1, 2, 17, "empty"},
+      {"tab between numbers", "500,10\t20,600,40,2\r\n-1\r\n", {"tab-joins"}, 1, "tab-joins", 1, 1, 4,
+       "a tab does not separate numbers"},
       {"text after a number", "500,10,600,40,2x\r\n-1\r\n", {"ignored-text"}, 1, "ignored-text", 1, 1, 14,
        "\"x\" after the number is ignored"},
       {"x1 above x2", "600,10,500,40,2\r\n" + kTail, {"trail"}, 1, "trail", 1, 1, 0, "trail"},
