@@ -178,7 +178,7 @@ bool writeDumps(const Options& o, const Screen& screen) {
     ok = false;
   }
   try {
-    if (!o.screenshotPath.empty()) writePng(screen, o.screenshotPath);
+    if (!o.screenshotPath.empty() && o.headless) writePng(screen, o.screenshotPath);
   } catch (const std::exception& e) {
     std::cerr << "marevol: " << e.what() << "\n";
     ok = false;
@@ -191,6 +191,9 @@ int run(const Options& o) {
   Script script;
   if (!inputPath.empty()) script = loadScript(inputPath);
 
+  // Declared before the backends so that the recorder, destroyed first, can
+  // still write its last lines.
+  std::ofstream recordFile;
   std::unique_ptr<Backend> platform;
   if (o.headless) {
     HeadlessOptions ho;
@@ -205,6 +208,7 @@ int run(const Options& o) {
     so.noAspect = o.noAspect;
     so.mute = o.mute;
     if (o.fps) so.fps = *o.fps;
+    so.exitScreenshot = o.screenshotPath;  // the window's own pixels, written by the backend
     try {
       platform = makeSdlBackend(so);
     } catch (const std::exception& e) {
@@ -219,7 +223,6 @@ int run(const Options& o) {
 #endif
   }
 
-  std::ofstream recordFile;
   if (!o.recordPath.empty()) {
     recordFile.open(o.recordPath, std::ios::binary | std::ios::trunc);
     if (!recordFile) throw UsageError{"cannot write " + o.recordPath};

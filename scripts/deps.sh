@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, playing and testing need.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-      libbenchmark-dev xvfb xauth)
+      libbenchmark-dev xvfb xauth x11-apps xdotool python3)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
