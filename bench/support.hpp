@@ -143,9 +143,9 @@ struct PilotPlan {
 
 // Steers the boat through the course for `frames` race frames without crashing
 // and without finishing: it sails along the course and turns back before the
-// finish, moving the boat only straight across or straight up and down (sail
-// fully set, which gives no drift), with the motor while fuel lasts, and points
-// into the wind to stand still. A depth-first search over 8-frame segments,
+// finish, moving the boat only straight across (with the wind) or straight up
+// and down (with the wind, or the motor while fuel lasts), always with the sail
+// fully set, which gives no drift; it waits with the bow up or down. A depth-first search over 8-frame segments,
 // simulated on the real game, finds the moves that stay clear.
 PilotPlan pilot(const std::string& courseFileText, std::uint64_t frames);
 // The plan as an input script ("wait Shift" for the title, then frame lines).
