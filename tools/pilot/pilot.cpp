@@ -58,8 +58,8 @@ constexpr std::uint64_t kNsPerHundredth = 10'000'000;
 constexpr std::uint64_t kNsPerDay = 86'400ull * 100 * kNsPerHundredth;
 constexpr std::uint64_t kStartNs = 43'200ull * 100 * kNsPerHundredth;  // the headless default 12:00:00.00
 
+// The comment at the top of every replay, after its first line.
 const char* const kScriptHeader =
-    "# Replay of the default courses (data/marevol.dat), written by tools/pilot.\n"
     "# Play it with:  marevol --headless --script THIS_FILE --trace t.jsonl   (in the directory of marevol.dat)\n"
     "# or in the window with --replay THIS_FILE.\n"
     "#\n"
@@ -505,10 +505,11 @@ RunSummary summarise(const std::string& trace, int status) {
   return s;
 }
 
-std::string scriptText(const std::string& title, const std::map<std::uint64_t, std::vector<TimeOfDay>>& clocks,
+std::string scriptText(const std::string& courseFile, const std::string& title,
+                       const std::map<std::uint64_t, std::vector<TimeOfDay>>& clocks,
                        const std::map<std::uint64_t, Action>& keys, std::uint64_t lastFrame, bool escAfter) {
   std::ostringstream out;
-  out << kScriptHeader << "#\n# " << title << "\nwait Shift\n";
+  out << "# Replay of the courses of " << courseFile << ", written by tools/pilot/pilot.cpp.\n" << kScriptHeader << "#\n# " << title << "\nwait Shift\n";
   const std::uint64_t end = escAfter ? lastFrame + 1 : lastFrame;
   for (std::uint64_t f = 1; f <= end; ++f) {
     auto c = clocks.find(f);
@@ -607,7 +608,7 @@ int main(int argc, char** argv) {
                   std::to_string(last - previous) + " frames).";
     const bool lastCourse = !all && k == courses;
     // The last course ends the file: its replay ends in victory like all.script.
-    const std::string text = scriptText(title, backend.clocks, backend.keys, last, !all && !lastCourse);
+    const std::string text = scriptText(courseFile.filename().string(), title, backend.clocks, backend.keys, last, !all && !lastCourse);
     const std::string name = all ? "all.script" : "course-" + std::to_string(k) + ".script";
     std::ofstream(outDir / name, std::ios::binary) << text;
     const RunSummary check = replay(work.string(), text);
