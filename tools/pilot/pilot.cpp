@@ -602,8 +602,10 @@ int main(int argc, char** argv) {
     const std::string title =
         all ? "The whole file: every course completed, ending in victory (\"SIEG\"); " +
                   std::to_string(last) + " race frames."
-            : "Courses 1 to " + std::to_string(k) + ", then Esc in the first frame of course " +
-                  std::to_string(k + 1) + "; course " + std::to_string(k) + " is frames " +
+            : "Courses 1 to " + std::to_string(k) +
+                  (k == courses ? std::string(", the last one, ending in victory (\"SIEG\")")
+                                : ", then Esc in the first frame of course " + std::to_string(k + 1)) +
+                  "; course " + std::to_string(k) + " is frames " +
                   std::to_string(previous + 1) + ".." + std::to_string(last) + " (" +
                   std::to_string(last - previous) + " frames).";
     const bool lastCourse = !all && k == courses;
