@@ -9,7 +9,9 @@
 // A game that ends (Esc, game over, victory) is followed by a new one until the
 // frames are used up. Each run prints its figures, peak resident memory included.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -179,7 +181,11 @@ SoakFigures soak(const std::string& courseFile, std::uint64_t frames, std::uint6
     }
   }
   fig.rssAtEnd = statusField("VmRSS");
-  fig.peakRss = statusField("VmHWM");
+  // The kernel's peak figure is kept lazily; the larger of both readings.
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  fig.peakRss = std::max<std::uint64_t>(statusField("VmHWM"), static_cast<std::uint64_t>(usage.ru_maxrss));
+  fig.peakRss = std::max(fig.peakRss, std::max(fig.rssAfterFirstPart, fig.rssAtEnd));
   return fig;
 }
 
@@ -188,16 +194,19 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Courses of random obstacles, none on the boat's starting place.
+// Courses of random obstacles, none on the boat's starting place: long ones
+// with many obstacles, and short ones with few, which a drifting boat
+// finishes, so that the run also goes from course to course and to victory.
 std::string generatedCourses(std::uint64_t seed) {
   Rng rng(seed);
   std::ostringstream out;
+  const std::uint64_t colours[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14};
   for (int course = 0; course < 12; ++course) {
-    const std::uint64_t obstacles = 1 + rng.below(29);
+    const bool shortCourse = course % 2 == 0;
+    const std::uint64_t obstacles = shortCourse ? 1 + rng.below(3) : 1 + rng.below(29);
     for (std::uint64_t n = 0; n < obstacles; ++n) {
-      const std::uint64_t x = 360 + rng.below(1500), y = rng.below(190);
-      const std::uint64_t colours[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14};
-      out << x << ',' << y << ',' << x + 8 + rng.below(80) << ',' << y + 4 + rng.below(40) << ','
+      const std::uint64_t x = 360 + rng.below(shortCourse ? 60 : 1500), y = rng.below(190);
+      out << x << ',' << y << ',' << x + 8 + rng.below(shortCourse ? 20 : 80) << ',' << y + 4 + rng.below(40) << ','
           << colours[rng.below(12)] << "\r\n";
     }
     out << "-1\r\n";
@@ -242,8 +251,10 @@ TEST(Soak, GeneratedCoursesWithRandomKeys) {
   const SoakFigures fig = soak(generatedCourses(7), frames, 2);
   report("generated courses", fig);
   expectSteady(fig, frames);
-  // The run really races: boats crash, and games end and start again.
+  // The run really races: boats crash and finish courses, and games end and
+  // start again.
   EXPECT_GT(fig.events.count("crash") ? fig.events.at("crash") : 0, 0u);
+  EXPECT_GT(fig.events.count("complete") ? fig.events.at("complete") : 0, 0u);
   EXPECT_GT(fig.games, 1u);
 }
 
