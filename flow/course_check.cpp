@@ -1,6 +1,5 @@
 #include "flow/course_check.hpp"
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,29 +62,6 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 // The path that the game's reader opens for `name`: the name itself, or else
 // the entry of its directory that differs only in letter case (the first in
 // byte order), as the reader resolves it.
-std::string openedPath(const std::string& name) {
-  if (std::ifstream(name, std::ios::binary)) return name;
-  const std::size_t slash = name.rfind('/');
-  const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  auto fold = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  };
-  std::optional<std::string> best;
-  if (DIR* d = ::opendir(prefix.empty() ? "." : prefix.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string entry = e->d_name;
-      if (fold(entry) != fold(base)) continue;
-      if (!std::ifstream(prefix + entry, std::ios::binary)) continue;
-      if (!best || entry < *best) best = entry;
-    }
-    ::closedir(d);
-  }
-  return best ? prefix + *best : name;
-}
-
 std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -331,7 +307,15 @@ CourseFileReport Checker::run() {
     fail("open", 0, 0, 0, *loader.openError + ": the game cannot open " + path_);
     return report_;
   }
-  bytes_ = readBytes(openedPath(path_));
+  {
+    CourseFile opened;  // the same name matching as the game's
+    try {
+      opened.open(path_);
+      bytes_ = readBytes(opened.path());
+    } catch (const FatalError&) {
+      bytes_.clear();  // walk() reports why the file cannot be opened
+    }
+  }
   const std::size_t z = bytes_.find(static_cast<char>(kCtrlZ));
   readable_ = z == std::string::npos ? bytes_.size() : z;
 

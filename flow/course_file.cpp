@@ -144,6 +144,7 @@ void CourseFile::open(const std::string& name) {
 
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kCourseBufferSize);
   file_ = f;
+  path_ = path;
   bufferLength_ = bufferPos_ = 0;
   offset_ = 0;
   physicalEnd_ = false;

@@ -38,6 +38,8 @@ class CourseFile {
   // - the file may not be read: "Permission denied".
   // Only the last component of the path is matched without regard to case.
   void open(const std::string& name);
+  // The path that was opened (after the case-insensitive match).
+  const std::string& path() const { return path_; }
   bool isOpen() const { return file_ != nullptr; }
 
   // The next number by the separator rules. "Input past end of file" when
@@ -65,6 +67,7 @@ class CourseFile {
   void skipByte();
 
   std::FILE* file_ = nullptr;
+  std::string path_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t bufferLength_ = 0, bufferPos_ = 0;
   std::uint64_t offset_ = 0;
