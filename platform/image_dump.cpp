@@ -1,6 +1,6 @@
 #include "platform/image_dump.hpp"
 
-#include <png.h>
+#include "platform/png_writer.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -48,27 +48,22 @@ void writePgm(const Screen& screen, const std::string& path) {
   writeFile(path, header, screen.pixels(), kPixelCount);
 }
 
+void writeColourPng(const std::string& path, int width, int height, const std::uint8_t* colours, int paletteEntry0) {
+  const std::string reason = writeRgbPngFile(path, width, height, [&](int y, std::uint8_t* row) {
+    const std::uint8_t* src = colours + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      const int n = src[x] & 15;
+      const Rgb& c = kDisplayColours[static_cast<std::size_t>(n == 0 ? paletteEntry0 : n)];
+      row[3 * x] = c.r;
+      row[3 * x + 1] = c.g;
+      row[3 * x + 2] = c.b;
+    }
+  });
+  if (!reason.empty()) fail(path, "cannot write PNG: " + reason);
+}
+
 void writePng(const Screen& screen, const std::string& path) {
-  std::vector<std::uint8_t> rgb(kPixelCount * 3);
-  const std::uint8_t* pixels = screen.pixels();
-  for (std::size_t i = 0; i < kPixelCount; ++i) {
-    const Rgb& c = kDisplayColours[static_cast<std::size_t>(screen.displayColour(pixels[i] & 15))];
-    rgb[3 * i] = c.r;
-    rgb[3 * i + 1] = c.g;
-    rgb[3 * i + 2] = c.b;
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kScreenHeight;
-  image.format = PNG_FORMAT_RGB;
-  errno = 0;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
-    std::string reason = image.message[0] != '\0' ? std::string(image.message) : systemReason();
-    png_image_free(&image);
-    fail(path, "cannot write PNG: " + reason);
-  }
+  writeColourPng(path, kScreenWidth, kScreenHeight, screen.pixels(), screen.paletteEntry0());
 }
 
 std::vector<std::uint8_t> readPgm(const std::string& path) {

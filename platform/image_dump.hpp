@@ -20,6 +20,9 @@ void writePgm(const Screen& screen, const std::string& path);
 // 640 x 200 RGB picture of the screen as it shows: every colour number through
 // the current palette (colour number 0 shows palette entry 0).
 void writePng(const Screen& screen, const std::string& path);
+// A picture of colour numbers (width x height, row by row) as an RGB PNG, colour
+// number 0 shown as `paletteEntry0`; throws like writePng.
+void writeColourPng(const std::string& path, int width, int height, const std::uint8_t* colours, int paletteEntry0);
 
 // Reads a picture written by writePgm: the 64000 colour numbers, row by row.
 // Accepts any P5 file of 640 x 200 pixels with maxval 15 whose values are 0..15

@@ -1,23 +1,15 @@
-// Writing RGB pictures as PNG files row by row, so that a large picture needs
-// no buffer of its own.
+// The file of an F12 screenshot in the current directory.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
+
+#include "platform/png_writer.hpp"
 
 namespace marevol::sdl {
 
-// Fills `row` (width * 3 bytes, R G B) with row `y` of the picture.
-using RowSource = std::function<void(int y, std::uint8_t* row)>;
-
-// Writes an 8-bit RGB PNG to an open file (which stays open). Returns an empty
-// string on success, else the reason.
-std::string writeRgbPng(std::FILE* file, int width, int height, const RowSource& rows);
-
-// Opens `path` for writing and writes the picture; the reason on failure.
-std::string writeRgbPngFile(const std::string& path, int width, int height, const RowSource& rows);
+using marevol::writeRgbPng;
+using marevol::writeRgbPngFile;
 
 // Creates a new file "<stem>-YYYYMMDD-HHMMSS.png" (with "-2", "-3", ... added
 // when that name is taken) in the current directory without replacing any
