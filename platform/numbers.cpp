@@ -7,9 +7,9 @@
 namespace marevol {
 
 std::string wholeText(long double whole) {
-  if (whole > -9.0e18L && whole < 9.0e18L && whole == std::trunc(whole)) {
+  if (whole > -kSmallWholeLimit && whole < kSmallWholeLimit && whole == roundHalfEven(whole)) {
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole));
+    const auto r = std::to_chars(digits, digits + sizeof digits, smallWholeToInt(whole));
     return std::string(digits, r.ptr);
   }
   char buf[64];

@@ -9,20 +9,29 @@
 
 namespace marevol {
 
-// Largest whole number not above v.
-inline long double floorWhole(long double v) { return std::floor(v); }
-
-// Whole number toward zero.
-inline long double truncWhole(long double v) { return std::trunc(v); }
+// The three conversions are built on rint, which rounds in the current mode
+// (the program never leaves the default: to nearest, ties to even). floor and
+// trunc on long double switch the x87 rounding mode on every call, which
+// stalls the pipeline; the frame takes thousands of these conversions.
 
 // Nearest whole number, ties to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
-inline long double roundHalfEven(long double v) {
-  long double r = std::floor(v);
-  long double diff = v - r;
-  if (diff > 0.5L) return r + 1.0L;
-  if (diff < 0.5L) return r;
-  return std::fmod(r, 2.0L) == 0.0L ? r : r + 1.0L;
+inline long double roundHalfEven(long double v) { return std::rint(v); }
+
+// Largest whole number not above v.
+inline long double floorWhole(long double v) {
+  const long double r = std::rint(v);
+  return r > v ? r - 1.0L : r;
 }
+
+// Whole number toward zero (keeps the sign of a zero: -0.5 gives -0).
+inline long double truncWhole(long double v) { return v < 0 ? -floorWhole(-v) : floorWhole(v); }
+
+// A whole number of magnitude below 2^53 as a 64-bit integer, through double
+// (an SSE conversion, exact in that range).
+inline std::int64_t smallWholeToInt(long double whole) {
+  return static_cast<std::int64_t>(static_cast<double>(whole));
+}
+inline constexpr long double kSmallWholeLimit = 9.0e15L;
 
 // Stores an extended-precision value into a single-precision field: the one rounding.
 inline float store(long double v) { return static_cast<float>(v); }
@@ -31,9 +40,9 @@ inline float store(long double v) { return static_cast<float>(v); }
 // screen service stores coordinates. Works for any finite value, however large.
 inline std::int16_t wrap16(long double whole) {
   if (!std::isfinite(whole)) return 0;
-  if (whole > -9.0e18L && whole < 9.0e18L) {
+  if (whole > -kSmallWholeLimit && whole < kSmallWholeLimit) {
     // The usual case: an exact 64-bit integer, reduced by unsigned conversion.
-    const auto u = static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+    const auto u = static_cast<std::uint64_t>(smallWholeToInt(whole));
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
   }
   long double m = std::fmod(whole, 65536.0L);  // exact
@@ -50,6 +59,7 @@ inline std::int16_t toCoord(long double v) { return wrap16(roundHalfEven(v)); }
 inline std::int64_t clampWhole(long double whole, std::int64_t lo, std::int64_t hi) {
   if (!(whole >= static_cast<long double>(lo))) return lo;
   if (whole >= static_cast<long double>(hi)) return hi;
+  if (whole > -kSmallWholeLimit && whole < kSmallWholeLimit) return smallWholeToInt(whole);
   return static_cast<std::int64_t>(whole);
 }
 

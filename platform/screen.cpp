@@ -306,9 +306,16 @@ void fillRect(std::uint8_t* pixels, Point16 a, Point16 b, int colour) {
   xh = std::min(xh, kMaxX);
   yl = std::max(yl, 0);
   yh = std::min(yh, kMaxY);
-  for (int y = yl; y <= yh; ++y) {
-    std::memset(pixels + static_cast<std::size_t>(y) * kScreenWidth + xl, colour,
-                static_cast<std::size_t>(xh - xl + 1));
+  const auto width = static_cast<std::size_t>(xh - xl + 1);
+  std::uint8_t* row = pixels + static_cast<std::size_t>(yl) * kScreenWidth + xl;
+  const auto value = static_cast<std::uint8_t>(colour);
+  for (int y = yl; y <= yh; ++y, row += kScreenWidth) {
+    if (width <= 8) {
+      // Narrow columns (bars' edges, clipped obstacles): a call per row costs more.
+      for (std::size_t i = 0; i < width; ++i) row[i] = value;
+    } else {
+      std::memset(row, value, width);
+    }
   }
 }
 

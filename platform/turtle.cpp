@@ -150,7 +150,10 @@ class Interpreter {
   // One axis of a relative step: `value` pixels (already turned) added to the
   // pen coordinate `pen` with the sub-pixel remainder `rem` (updated in place).
   static std::int16_t advance(std::int16_t pen, long double value, std::uint8_t& rem) {
-    auto fixed = static_cast<std::int64_t>(roundHalfEven(value * 256.0L));
+    const long double scaled = roundHalfEven(value * 256.0L);
+    const std::int64_t fixed = (scaled > -kSmallWholeLimit && scaled < kSmallWholeLimit)
+                                   ? smallWholeToInt(scaled)
+                                   : static_cast<std::int64_t>(scaled);
     std::int64_t whole = fixed >= 0 ? fixed / 256 : -((-fixed + 255) / 256);
     auto fraction = static_cast<int>(fixed - whole * 256);  // 0..255
     int sum = rem + fraction;

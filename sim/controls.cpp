@@ -18,6 +18,13 @@ bool pollControls(Game& game) {
   Service& svc = game.svc;
   svc.startKeyPoll();
   for (int poll = 1; poll <= 200; ++poll) {
+    // Keys enter the buffer only when the poll starts: once it is empty, the
+    // remaining polls all read "" and change nothing.
+    if (!svc.keyboard().hasKey()) {
+      st.poll = 200;
+      st.keyText.clear();
+      break;
+    }
     st.poll = static_cast<float>(poll);
     const KeyText key = svc.readKey();
     st.keyText.assign(key.view());
