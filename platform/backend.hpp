@@ -39,6 +39,12 @@ class KeySink {
 // Time of day as the platform's clock gives it.
 struct TimeOfDay {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+
+  // The time `total` hundredths of a second after midnight (0..8639999).
+  static constexpr TimeOfDay fromHundredths(std::int64_t total) {
+    return TimeOfDay{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
+                     static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};
+  }
 };
 
 // The kinds of blocking point; a script-driven backend takes one input line per

@@ -130,13 +130,7 @@ class LineParser {
       }
       if (decimals == 1) hundredths *= 10;
     }
-    const std::int64_t total = whole * 100 + hundredths;
-    TimeOfDay t;
-    t.hours = static_cast<int>(total / 360000);
-    t.minutes = static_cast<int>(total / 6000 % 60);
-    t.seconds = static_cast<int>(total / 100 % 60);
-    t.hundredths = static_cast<int>(total % 100);
-    return t;
+    return TimeOfDay::fromHundredths(whole * 100 + hundredths);
   }
 
  private:

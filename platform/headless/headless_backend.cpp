@@ -53,13 +53,8 @@ void HeadlessBackend::deliverKeys(KeySink& sink) {
 TimeOfDay HeadlessBackend::timeOfDay() {
   auto it = script_.clocks.find(frame_);
   if (it != script_.clocks.end() && clockIndex_ < it->second.size()) return it->second[clockIndex_++];
-  const std::uint64_t hundredths = ((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth;
-  TimeOfDay t;
-  t.hours = static_cast<int>(hundredths / 360000);
-  t.minutes = static_cast<int>(hundredths / 6000 % 60);
-  t.seconds = static_cast<int>(hundredths / 100 % 60);
-  t.hundredths = static_cast<int>(hundredths % 100);
-  return t;
+  return TimeOfDay::fromHundredths(
+      static_cast<std::int64_t>(((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth));
 }
 
 bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {

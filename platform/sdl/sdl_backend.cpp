@@ -476,12 +476,7 @@ TimeOfDay SdlBackend::timeOfDay() {
   seconds = std::floor(seconds / kTickSeconds) * kTickSeconds;
   auto hundredths = static_cast<long long>(std::floor(seconds * 100.0 + 1e-6));
   hundredths = std::clamp(hundredths, 0LL, 8639999LL);
-  TimeOfDay out;
-  out.hours = static_cast<int>(hundredths / 360000);
-  out.minutes = static_cast<int>(hundredths / 6000 % 60);
-  out.seconds = static_cast<int>(hundredths / 100 % 60);
-  out.hundredths = static_cast<int>(hundredths % 100);
-  return out;
+  return TimeOfDay::fromHundredths(hundredths);
 }
 
 bool SdlBackend::waitTicks(std::int64_t ticks, WaitKind, KeySink& sink) {

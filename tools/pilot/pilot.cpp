@@ -73,13 +73,7 @@ const char* const kScriptHeader =
     "# so with them the replay is exact.\n";
 
 TimeOfDay timeAt(std::uint64_t elapsedNs) {
-  const std::uint64_t h = ((kStartNs + elapsedNs) % kNsPerDay) / kNsPerHundredth;
-  TimeOfDay t;
-  t.hours = static_cast<int>(h / 360000);
-  t.minutes = static_cast<int>(h / 6000 % 60);
-  t.seconds = static_cast<int>(h / 100 % 60);
-  t.hundredths = static_cast<int>(h % 100);
-  return t;
+  return TimeOfDay::fromHundredths(static_cast<std::int64_t>(((kStartNs + elapsedNs) % kNsPerDay) / kNsPerHundredth));
 }
 
 // A backend for a copy of the game run forward: the same virtual clock, no keys.
