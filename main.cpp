@@ -241,12 +241,7 @@ int run(const Options& o) {
   svc.setTrace(trace.get());
   Game game(svc);
   game.frameLimit = o.frames;
-  int status = 0;
-  try {
-    status = runGame(game);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
+  int status = runToEnd(game);
   svc.flushEcho();
   if (trace) trace->flush();
   if (!writeDumps(o, svc.screen()) && status == 0) status = 1;

@@ -54,4 +54,12 @@ int runGame(Game& game) {
   }
 }
 
+int runToEnd(Game& game) {
+  try {
+    return runGame(game);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}
+
 }  // namespace marevol

@@ -49,6 +49,9 @@ struct Game {
 // Runs the whole program from start-up to its end; returns the exit status.
 // A fatal error shows its report, waits for a key and gives status 1.
 int runGame(Game& game);
+// runGame, also when the program is ended from outside (window closed, a run
+// limit, a script that ran out at a prompt): the exit status either way.
+int runToEnd(Game& game);
 
 // The fatal report on the screen and its key wait.
 void showFatalReport(Service& svc, const std::string& message);

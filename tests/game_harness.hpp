@@ -120,11 +120,7 @@ inline RunResult run(const Scenario& sc) {
   Game game(svc);
   game.frameLimit = sc.frames;
   RunResult r;
-  try {
-    r.status = runGame(game);
-  } catch (const ProgramEnd& end) {
-    r.status = end.status;
-  }
+  r.status = runToEnd(game);
   std::istringstream lines(traceText.str());
   for (std::string l; std::getline(lines, l);) r.trace.push_back(l);
   r.pixels.assign(svc.screen().pixels(), svc.screen().pixels() + 640 * 200);

@@ -78,11 +78,7 @@ Outcome play(const std::string& script, TimeOfDay start = TimeOfDay{12, 0, 0, 0}
   svc.setTrace(&trace);
   Game game(svc);
   testing::RunResult r;
-  try {
-    r.status = runGame(game);
-  } catch (const ProgramEnd& end) {
-    r.status = end.status;
-  }
+  r.status = runToEnd(game);
   std::istringstream lines(traceText.str());
   for (std::string l; std::getline(lines, l);) r.trace.push_back(l);
   return outcomeOf(r);

@@ -66,11 +66,7 @@ Outcome play(Backend& backend, std::uint64_t frames) {
   Game game(svc);
   game.frameLimit = frames;
   Outcome out;
-  try {
-    out.status = runGame(game);
-  } catch (const ProgramEnd& end) {
-    out.status = end.status;
-  }
+  out.status = runToEnd(game);
   std::istringstream lines(traceText.str());
   for (std::string l; std::getline(lines, l);) {
     if (l.find("\"event\":\"fatal\"") != std::string::npos) out.fatal = testing::field(l, "message");

@@ -533,12 +533,7 @@ RunSummary replay(const std::string& courseDir, const std::string& scriptBytes) 
   Game game(svc);
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(courseDir);
-  int status = 0;
-  try {
-    status = runGame(game);
-  } catch (const ProgramEnd& e) {
-    status = e.status;
-  }
+  int status = runToEnd(game);
   std::filesystem::current_path(old);
   t.flush();
   return summarise(trace.str(), status);
@@ -571,12 +566,7 @@ int main(int argc, char** argv) {
   backend.game = &game;
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(work);
-  int status = 0;
-  try {
-    status = runGame(game);
-  } catch (const ProgramEnd& e) {
-    status = e.status;
-  }
+  int status = runToEnd(game);
   std::filesystem::current_path(old);
   trace.flush();
   const RunSummary run = summarise(traceText.str(), status);
