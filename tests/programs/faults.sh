@@ -78,22 +78,12 @@ rm -f marevol.dat
 # No display: without --headless, and with nothing to show a window on, the
 # program says so and ends with status 2 (also when it was built without a
 # desktop backend). It must not fall back to an invisible window and play on.
-# Known open fault: SDL falls back to its "offscreen" video driver when there is
-# no display, so a desktop build opens an invisible window and plays on; until
-# the desktop backend refuses that fallback, the result of this check is shown
-# but not counted.
-no_display_known_open=1
 "$MAREVOL" --help >out.txt 2>&1
 check "--help works" 0 $?
 printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
-saved_fail=$fail
 timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$MAREVOL" >out.txt 2>err.txt </dev/null
 check "no display: status" 2 $?
 contains "no display: the way out is named" err.txt "--headless"
 check "no display: nothing on standard output" 0 "$(wc -c <out.txt | tr -d ' ')"
-if [ "$fail" != "$saved_fail" ] && [ "${MAREVOL_HAVE_SDL:-OFF}" = ON ] && [ "$no_display_known_open" = 1 ]; then
-  echo "KNOWN OPEN: no display in a desktop build (SDL's offscreen fallback); not counted"
-  fail=$saved_fail
-fi
 
 exit $fail
