@@ -4,7 +4,9 @@
 #include "flow/course_file.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -132,12 +134,23 @@ void CourseFile::open(const std::string& name) {
   if (hasForbiddenCharacter(name)) throw FatalError(kBadFileName);
 
   const std::string path = resolveName(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) failWith(errno);
+  // Opened without blocking so that a named pipe cannot stall the game; only a
+  // regular file is a course file (a pipe, a device such as /dev/zero or a
+  // directory could never end or never be read).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failWith(errno);
   struct stat st {};
-  if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     throw FatalError(kBadFileName);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    failWith(e);
   }
   // The stream's own buffer is not needed: all reads go through buffer_.
   std::setvbuf(f, nullptr, _IONBF, 0);

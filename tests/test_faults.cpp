@@ -171,6 +171,10 @@ TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
        },
        "Path not found"},
       {"missing", [](const fs::path&) {}, "File not found"},
+      // Neither may stall the game: a pipe with no writer, an endless device.
+      {"a named pipe", [](const fs::path& d) { ::mkfifo((d / "marevol.dat").c_str(), 0600); }, "Bad file name"},
+      {"an endless device", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "marevol.dat"); },
+       "Bad file name"},
   };
   for (const NameCase& c : cases) {
     TempDir dir;
