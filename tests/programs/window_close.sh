@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Closing the window (a WM_DELETE_WINDOW message, as a window manager's close
+# button sends), SIGTERM or SIGINT while the game blocks: the title wait, the
+# file-name prompt, a crash wait, the melody, the end-of-game pause and the
+# fatal report's key wait. Each ends the program at once with status 0.
+set -euo pipefail
+
+if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
+  echo "skipped: this build has no desktop backend (SDL2 not found)"
+  exit 0
+fi
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (install xvfb, xdotool, python3)" >&2; exit 1; }
+done
+
+data="$MAREVOL_SOURCE_DIR/tests/programs/data"
+export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+tmp=$(mktemp -d)
+# shellcheck source=data/xvfb.sh
+. "$data/xvfb.sh"
+game=""
+cleanup() {
+  if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
+  stop_xvfb
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+cd "$tmp"
+start_xvfb 1024x768x24
+
+fail=0
+# run NAME COURSE-BYTES ('-' for no file) KEYS-AFTER-START SECONDS-BEFORE-END HOW EXPECTED-TRACE-TEXT
+run() {
+  local name=$1 course=$2 keys=$3 pause=$4 how=$5 expect=$6
+  rm -f marevol.dat trace.jsonl
+  [ "$course" != "-" ] && printf '%b' "$course" >marevol.dat
+  "$MAREVOL" --scale 1 --no-aspect --trace trace.jsonl >game.out 2>&1 &
+  game=$!
+  local window
+  window=$(timeout 20 xdotool search --sync --name "MAREVOL II" | head -n 1)
+  sleep 0.3
+  local k
+  for k in $keys; do xdotool key --window "$window" "$k"; sleep 0.1; done
+  sleep "$pause"
+  local t0 t1 status
+  t0=$(date +%s%N)
+  case "$how" in
+    close) python3 "$data/close_window.py" "$window" ;;
+    term) kill -TERM "$game" ;;
+    int) kill -INT "$game" ;;
+  esac
+  # At once: within two seconds even on a loaded machine (the game itself
+  # reacts within about 50 ms while it blocks).
+  for _ in $(seq 1 40); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$game" 2>/dev/null; then
+    echo "FAIL: $name: still running after $how"; fail=1
+    kill -9 "$game"; wait "$game" 2>/dev/null || true; game=""; return
+  fi
+  set +e; wait "$game"; status=$?; set -e
+  game=""
+  t1=$(date +%s%N)
+  if [ "$status" != 0 ]; then echo "FAIL: $name: exit status $status"; cat game.out; fail=1; return; fi
+  if [ -n "$expect" ] && ! grep -qF -- "$expect" trace.jsonl; then
+    echo "FAIL: $name: not where expected (no $expect in the trace)"; cat trace.jsonl; fail=1; return
+  fi
+  echo "ok: $name ($(( (t1 - t0) / 1000000 )) ms)"
+}
+
+open_water='5000,0,5001,1,9\r\n-1\r\n'
+crash_at_once='280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n'
+run "title wait, window closed" "$open_water" "" 0.5 close ""
+run "title wait, SIGTERM" "$open_water" "" 0.5 term ""
+run "title wait, SIGINT" "$open_water" "" 0.5 int ""
+run "file-name prompt, window closed" "$open_water" "F10 k" 0.3 close ""
+run "crash wait, window closed" "$crash_at_once" "shift" 0.3 close '"event":"crash"'
+run "melody, window closed" '-1\r\n-1\r\n' "shift" 0.8 close '"event":"complete"'
+run "end-of-game pause, window closed" "" "shift" 0.5 close '"event":"victory"'
+run "fatal report, window closed" "-" "shift" 0.5 close '"event":"fatal"'
+run "fatal report, SIGTERM" "-" "shift" 0.5 term '"event":"fatal"'
+
+# The melody was cut short: no beep of the reset that follows it.
+run "melody cut short" '-1\r\n-1\r\n' "shift" 0.8 close '"event":"complete"'
+if [ "$(grep -c '"event":"bell"' trace.jsonl)" != 1 ]; then
+  echo "FAIL: the melody was not cut short:"; cat trace.jsonl; fail=1
+fi
+exit $fail
