@@ -67,6 +67,7 @@ void Service::waitSeconds(int n) {
   // Keys that arrived before the wait are already waiting: they go into the
   // buffer now and do not end the wait.
   backend_.deliverKeys(keyboard_);
+  std::fflush(stdout);
   present();
   const std::int64_t ticks = secondsToTicks(n);
   if (ticks > 0) backend_.waitTicks(ticks, WaitKind::Timed, keyboard_);
@@ -175,6 +176,7 @@ void Service::pause() {
   // Keys typed before the pause stay in the buffer; the key that ends the
   // pause is taken by the pause and never reaches the buffer.
   backend_.deliverKeys(keyboard_);
+  std::fflush(stdout);
   present();
   ConsumingSink consumed;
   backend_.waitTicks(-1, WaitKind::KeyPress, consumed);
@@ -187,6 +189,7 @@ void Service::waitForAnyKey() {
 }
 
 void Service::waitForKeyDown(WaitKind kind) {
+  std::fflush(stdout);
   present();
   backend_.waitTicks(-1, kind, keyboard_);
 }
@@ -205,8 +208,9 @@ void Service::echoText(std::string_view cp437) { echoLine_.append(cp437); }
 void Service::echoLineEnd() {
   std::string out = cp437ToUtf8(echoLine_);
   out += '\n';
+  // Buffered: the panel alone echoes five lines per frame. Before the program
+  // blocks the echo is flushed, so a waiting prompt is visible.
   std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
   echoLine_.clear();
 }
 
