@@ -78,6 +78,9 @@ run "end-of-game pause, window closed" "" "shift" 0.5 close '"event":"victory"'
 run "fatal report, window closed" "-" "shift" 0.5 close '"event":"fatal"'
 run "fatal report, SIGTERM" "-" "shift" 0.5 term '"event":"fatal"'
 
+# No audio device: the game plays on silently, through the melody, to the end.
+SDL_AUDIODRIVER=no-such-driver run "no audio device, melody played silently" '-1\r\n' "shift" 4.5 close '"event":"victory"'
+
 # The melody was cut short: no beep of the reset that follows it.
 run "melody cut short" '-1\r\n-1\r\n' "shift" 0.8 close '"event":"complete"'
 if [ "$(grep -c '"event":"bell"' trace.jsonl)" != 1 ]; then
