@@ -9,30 +9,9 @@
 # and Esc.
 set -euo pipefail
 
-if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
-  echo "skipped: this build has no desktop backend (SDL2 not found)"
-  exit 0
-fi
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (install xvfb, xdotool)" >&2; exit 1; }
-done
-
-data="$MAREVOL_SOURCE_DIR/tests/programs/data"
-# Sanitizer builds: leaks of the system libraries behind the window are not ours.
-export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-tmp=$(mktemp -d)
-# shellcheck source=data/xvfb.sh
-. "$data/xvfb.sh"
-game=""
-cleanup() {
-  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-cd "$tmp"
+# shellcheck source=data/window_test.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool
 cp "$data/window_course.dat" marevol.dat
-start_xvfb 1024x768x24
 
 "$MAREVOL" --record session.txt --trace recorded.jsonl --scale 1 --no-aspect >game.out 2>&1 &
 game=$!

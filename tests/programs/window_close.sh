@@ -5,28 +5,8 @@
 # fatal report's key wait. Each ends the program at once with status 0.
 set -euo pipefail
 
-if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
-  echo "skipped: this build has no desktop backend (SDL2 not found)"
-  exit 0
-fi
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (install xvfb, xdotool, python3)" >&2; exit 1; }
-done
-
-data="$MAREVOL_SOURCE_DIR/tests/programs/data"
-export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-tmp=$(mktemp -d)
-# shellcheck source=data/xvfb.sh
-. "$data/xvfb.sh"
-game=""
-cleanup() {
-  if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
-  stop_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-cd "$tmp"
-start_xvfb 1024x768x24
+# shellcheck source=data/window_test.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool python3
 
 fail=0
 # run NAME COURSE-BYTES ('-' for no file) KEYS-AFTER-START SECONDS-BEFORE-END HOW EXPECTED-TRACE-TEXT

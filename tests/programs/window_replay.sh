@@ -12,23 +12,9 @@
 # picture must be crisp (see data/window_picture.py).
 set -euo pipefail
 
-if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
-  echo "skipped: this build has no desktop backend (SDL2 not found)"
-  exit 0
-fi
-for tool in Xvfb xwd python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (install xvfb, x11-apps, python3)" >&2; exit 1; }
-done
-
-data="$MAREVOL_SOURCE_DIR/tests/programs/data"
-# Sanitizer builds: leaks of the system libraries behind the window are not ours.
-export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-tmp=$(mktemp -d)
-# shellcheck source=data/xvfb.sh
-. "$data/xvfb.sh"
-cleanup() { stop_xvfb; rm -rf "$tmp"; }
-trap cleanup EXIT
-cd "$tmp"
+WINDOW_TEST_SCREEN=1600x1200x24
+# shellcheck source=data/window_test.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xwd python3
 cp "$data/window_course.dat" marevol.dat
 script="$data/window_replay.txt"
 check() { python3 "$data/window_picture.py" "$@"; }
@@ -43,7 +29,6 @@ fi
 "$MAREVOL" --headless --quiet --replay "$script" --frames "$crash" --dump-screen crash.pgm
 echo "crash in frame $crash"
 
-start_xvfb 1600x1200x24
 
 # Runs the replay in the window with the given options while photographing the
 # window every 50 ms; the photographs land in shots-NAME/.

@@ -1,0 +1,30 @@
+# The common start of the window tests, sourced with the tools the test needs:
+#   . "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool ...
+# Skips the test (status 0) when the build has no desktop backend, fails when a
+# tool is missing, and leaves the test in a fresh directory ($tmp) with its own
+# X server running. $data is this directory; a game started in the background
+# with its pid in $game is killed when the test ends.
+
+if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
+  echo "skipped: this build has no desktop backend (SDL2 not found)"
+  exit 0
+fi
+for tool in "$@"; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+
+data="$MAREVOL_SOURCE_DIR/tests/programs/data"
+# Sanitizer builds: leaks of the system libraries behind the window are not ours.
+export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+tmp=$(mktemp -d)
+# shellcheck source=xvfb.sh
+. "$data/xvfb.sh"
+game=""
+window_test_cleanup() {
+  if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
+  stop_xvfb
+  rm -rf "$tmp"
+}
+trap window_test_cleanup EXIT
+cd "$tmp"
+start_xvfb "${WINDOW_TEST_SCREEN:-1024x768x24}"
