@@ -168,6 +168,28 @@ TEST(Scenario, SixCrashesEndInSpielende) {
   EXPECT_EQ(r.pixel(300, 130), 0);
 }
 
+TEST(Scenario, KeyDuringTheCrashWaitIsReadByTheRestartedCourse) {
+  // Esc pressed during the one-second wait ends the program at the first key
+  // poll of the restarted course; the restart itself reset the boat.
+  Scenario sc{"280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n", true, "wait Shift\nframe 1 Up Up Space\nwait Esc\n", "",
+              std::nullopt, {}};
+  const auto r = run(sc);
+  EXPECT_EQ(r.status, 0);
+  const auto frames = r.frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(field(frames[0], "end"), "\"crash\"");
+  EXPECT_EQ(number(frames[0], "sail"), 2);
+  EXPECT_EQ(number(frames[0], "motorOn"), 1);
+  EXPECT_EQ(field(frames[1], "end"), "\"esc\"");
+  EXPECT_EQ(number(frames[1], "lives"), 4);
+  EXPECT_EQ(number(frames[1], "heading"), 0);
+  EXPECT_EQ(number(frames[1], "sail"), 0);
+  EXPECT_EQ(number(frames[1], "motorOn"), 0);
+  EXPECT_EQ(number(frames[1], "fuel"), 500);
+  EXPECT_EQ(number(frames[1], "windStrength"), 6);
+  EXPECT_EQ(number(frames[1], "windDir"), number(frames[0], "windDir"));
+}
+
 TEST(Scenario, EmptyCoursesCompleteAndEndInSieg) {
   Scenario sc{"-1\r\n-1\r\n", true, "wait Shift\n", "", std::nullopt, {}};
   const auto r = run(sc);
