@@ -8,20 +8,6 @@ namespace marevol {
 
 namespace {
 
-const char* const kWindNames[11] = {
-    "",
-    "fast windstill",
-    "fast windstill",
-    "leichte Brise ",
-    "leichte Brise ",
-    "schwacher Wind",
-    "guter Wind    ",
-    "starker Wind  ",
-    "starker Wind  ",
-    "st\x81rmischer W.",
-    "Sturm         ",
-};
-
 // Steps 2 to 6 of start-up, each one followed by a look at the F10 mark.
 bool prepareState(Game& game) {
   Service& svc = game.svc;

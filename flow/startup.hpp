@@ -5,6 +5,21 @@
 
 namespace marevol {
 
+// The names of the wind strengths 1..10, each 14 characters (code page 437).
+inline constexpr const char* kWindNames[11] = {
+    "",
+    "fast windstill",
+    "fast windstill",
+    "leichte Brise ",
+    "leichte Brise ",
+    "schwacher Wind",
+    "guter Wind    ",
+    "starker Wind  ",
+    "starker Wind  ",
+    "st\x81rmischer W.",
+    "Sturm         ",
+};
+
 inline constexpr const char* kTitleLines[7] = {
     "",
     "                          MAREVOL II",

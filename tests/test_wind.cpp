@@ -3,6 +3,7 @@
 
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
+#include "flow/startup.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "sim/wind.hpp"
 
@@ -26,18 +27,7 @@ class WindTest : public ::testing::Test {
  protected:
   WindTest() : backend_(Script{}, quiet()), svc_(backend_, ""), game_(svc_) {
     svc_.screen().setGraphicsMode();
-    const char* names[11] = {"",
-                             "fast windstill",
-                             "fast windstill",
-                             "leichte Brise ",
-                             "leichte Brise ",
-                             "schwacher Wind",
-                             "guter Wind    ",
-                             "starker Wind  ",
-                             "starker Wind  ",
-                             "st\x81rmischer W.",
-                             "Sturm         "};
-    for (int n = 0; n <= 10; ++n) game_.st.windNames[static_cast<std::size_t>(n)] = names[n];
+    for (int n = 0; n <= 10; ++n) game_.st.windNames[static_cast<std::size_t>(n)] = kWindNames[n];
     game_.st.windStrength = 6;
     drawPlayfield(game_);
   }
