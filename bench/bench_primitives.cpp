@@ -66,36 +66,34 @@ void BM_DrawLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLine)->DenseRange(0, 3);
 
-// The water area as the playfield draws it: x 112..639 right of the white
-// divider, filled alternately in two colours so that every fill repaints it all.
+// Fills from (x, y) bounded by white, alternately in two colours so that every
+// fill repaints the whole region; the first fill brings the queue to its
+// working size before the allocations are counted.
+void runAlternatingFill(benchmark::State& state, Screen& screen, int x, int y, std::int64_t pixels) {
+  bool odd = false;
+  screen.floodFill(x, y, 9, 15);
+  const std::uint64_t allocs0 = allocationCount();
+  for (auto _ : state) {
+    odd = !odd;
+    screen.floodFill(x, y, odd ? 1 : 9, 15);
+  }
+  allocationCounter(state, allocs0);
+  pixelRate(state, pixels);
+}
+
+// The water area as the playfield draws it: x 112..639 right of the white divider.
 void BM_FloodFillWater(benchmark::State& state) {
   Screen screen;
   screen.drawLine(110, 0, 110, 200, 4);
   screen.drawLine(111, 0, 111, 200, 15);
-  bool odd = false;
-  screen.floodFill(151, 61, 9, 15);  // the fill's queue reaches its working size
-  const std::uint64_t allocs0 = allocationCount();
-  for (auto _ : state) {
-    odd = !odd;
-    screen.floodFill(151, 61, odd ? 1 : 9, 15);
-  }
-  allocationCounter(state, allocs0);
-  pixelRate(state, 528 * 200);
+  runAlternatingFill(state, screen, 151, 61, 528 * 200);
 }
 BENCHMARK(BM_FloodFillWater)->Unit(benchmark::kMicrosecond);
 
 // The whole screen, with no border pixel anywhere.
 void BM_FloodFillScreen(benchmark::State& state) {
   Screen screen;
-  bool odd = false;
-  screen.floodFill(320, 100, 9, 15);
-  const std::uint64_t allocs0 = allocationCount();
-  for (auto _ : state) {
-    odd = !odd;
-    screen.floodFill(320, 100, odd ? 1 : 9, 15);
-  }
-  allocationCounter(state, allocs0);
-  pixelRate(state, 640 * 200);
+  runAlternatingFill(state, screen, 320, 100, 640 * 200);
 }
 BENCHMARK(BM_FloodFillScreen)->Unit(benchmark::kMicrosecond);
 

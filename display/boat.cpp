@@ -12,28 +12,21 @@ long double hullTurn(float heading) { return (8.0L - heading) * 45.0L; }
 
 std::string hullPath(float heading) { return "TA" + wholeText(hullTurn(heading)) + "U10E7F7D20L13U10"; }
 
+// Per sail shape: the turn added to the hull's turn minus 360, and the boom.
+struct SailDrawing {
+  float shape;
+  int extraTurn;
+  const char* move;
+};
+constexpr SailDrawing kSailDrawings[] = {
+    {0, 0, "D15"}, {3, 15, "D15"}, {6, 45, "D15"}, {9, 0, "R30"}, {1, 75, "L30"}, {4, 45, "L30"}, {7, 0, "L30"},
+};
+
 std::string sailPath(float heading, float sailShape) {
   const long double a = hullTurn(heading) - 360.0L;
-  long double turn = 0;
-  const char* move = nullptr;
-  if (sailShape == 0) {
-    turn = a, move = "D15";
-  } else if (sailShape == 3) {
-    turn = a + 15, move = "D15";
-  } else if (sailShape == 6) {
-    turn = a + 45, move = "D15";
-  } else if (sailShape == 9) {
-    turn = a, move = "R30";
-  } else if (sailShape == 1) {
-    turn = a + 75, move = "L30";
-  } else if (sailShape == 4) {
-    turn = a + 45, move = "L30";
-  } else if (sailShape == 7) {
-    turn = a, move = "L30";
-  } else {
-    return "";
-  }
-  return "TA" + wholeText(turn) + move;
+  for (const SailDrawing& d : kSailDrawings)
+    if (sailShape == d.shape) return "TA" + wholeText(a + d.extraTurn) + d.move;
+  return "";  // no sail for any other shape
 }
 
 void drawBoat(Game& game) {

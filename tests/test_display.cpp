@@ -4,23 +4,13 @@
 #include "display/course_view.hpp"
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
-#include "platform/headless/headless_backend.hpp"
+#include "race_fixture.hpp"
 
 namespace marevol {
 namespace {
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public testing::RaceFixture {
  protected:
-  DisplayTest() : backend_(Script{}, quiet()), svc_(backend_, ""), game_(svc_) {
-    svc_.screen().setGraphicsMode();
-    for (auto& name : game_.st.windNames) name = "guter Wind    ";
-    game_.st.windStrength = 6;
-  }
-  static HeadlessOptions quiet() {
-    HeadlessOptions o;
-    o.echo = false;
-    return o;
-  }
   Screen& screen() { return svc_.screen(); }
   int count(int colour, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -29,9 +19,6 @@ class DisplayTest : public ::testing::Test {
     return n;
   }
 
-  HeadlessBackend backend_;
-  Service svc_;
-  Game game_;
 };
 
 TEST_F(DisplayTest, PlayfieldRegions) {

@@ -3,34 +3,23 @@
 
 #include "display/boat.hpp"
 #include "display/playfield.hpp"
-#include "platform/headless/headless_backend.hpp"
+#include "race_fixture.hpp"
 #include "sim/probes.hpp"
 
 namespace marevol {
 namespace {
 
-class ProbeTest : public ::testing::Test {
+class ProbeTest : public testing::RaceFixture {
  protected:
-  ProbeTest() : backend_(Script{}, quiet()), svc_(backend_, ""), game_(svc_) {
-    svc_.screen().setGraphicsMode();
-    for (auto& name : game_.st.windNames) name = "guter Wind    ";
-    game_.st.windStrength = 6;
+  ProbeTest() {
     drawPlayfield(game_);
     game_.st.boatX = 300;
-  }
-  static HeadlessOptions quiet() {
-    HeadlessOptions o;
-    o.echo = false;
-    return o;
   }
   bool crashesAt(float heading, float boatY) {
     game_.st.heading = heading;
     game_.st.boatY = boatY;
     return probeCollisions(game_);
   }
-  HeadlessBackend backend_;
-  Service svc_;
-  Game game_;
 };
 
 TEST_F(ProbeTest, ScreenEdgesPerHeading) {

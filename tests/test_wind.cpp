@@ -3,8 +3,7 @@
 
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
-#include "flow/startup.hpp"
-#include "platform/headless/headless_backend.hpp"
+#include "race_fixture.hpp"
 #include "sim/wind.hpp"
 
 namespace marevol {
@@ -23,19 +22,9 @@ TEST(WindSnap, SnapsToTheOtherEndNotModulo) {
   }
 }
 
-class WindTest : public ::testing::Test {
+class WindTest : public testing::RaceFixture {
  protected:
-  WindTest() : backend_(Script{}, quiet()), svc_(backend_, ""), game_(svc_) {
-    svc_.screen().setGraphicsMode();
-    for (int n = 0; n <= 10; ++n) game_.st.windNames[static_cast<std::size_t>(n)] = kWindNames[n];
-    game_.st.windStrength = 6;
-    drawPlayfield(game_);
-  }
-  static HeadlessOptions quiet() {
-    HeadlessOptions o;
-    o.echo = false;
-    return o;
-  }
+  WindTest() { drawPlayfield(game_); }
   int arrowPixels() {
     int n = 0;
     for (int y = 20; y <= 47; ++y)
@@ -46,9 +35,6 @@ class WindTest : public ::testing::Test {
     const std::uint8_t* p = svc_.screen().pixels() + 64 * 640;
     return std::vector<std::uint8_t>(p, p + 8 * 640);
   }
-  HeadlessBackend backend_;
-  Service svc_;
-  Game game_;
 };
 
 TEST_F(WindTest, DiceFromTheGeneratorsNextFraction) {
