@@ -57,6 +57,8 @@ const char* const kUsage =
     "  --dump-screen FILE     at exit, write the screen's colour numbers (PGM)\n"
     "  --screenshot FILE      at exit, write the screen as a PNG\n"
     "  --clock-start HH:MM:SS.CC  headless time of day at start (default 12:00:00.00)\n"
+    "  --start-course K       start with course K of the file: the courses before it\n"
+    "                         are passed as if they had been won\n"
     "  --quiet                headless: do not echo printed text\n"
     "  --scale N              window: scale factor (default: fit the desktop)\n"
     "  --fullscreen           window: start in fullscreen (Alt+Enter or F11 toggle)\n"
@@ -70,6 +72,7 @@ struct Options {
   bool quiet = false;
   std::string scriptPath, replayPath, recordPath, tracePath, dumpPath, screenshotPath;
   std::optional<std::uint64_t> frames;
+  int startCourse = 1;
   TimeOfDay clockStart{12, 0, 0, 0};
   int scale = 0;
   bool fullscreen = false, noAspect = false, mute = false;
@@ -93,6 +96,16 @@ double parseRate(const std::string& option, const std::string& text) {
   if (text.empty() || *end != '\0' || !(v >= 0) || v > 1000)
     throw UsageError{option + " needs a number from 0 to 1000, not \"" + text + "\""};
   return v;
+}
+
+// Every course takes at least four bytes of its file ("-1" and a line end).
+constexpr std::uint64_t kMaxStartCourse = 1'000'000;
+
+int parseStartCourse(const std::string& text) {
+  const std::uint64_t k = parseCount("--start-course", text);
+  if (k < 1 || k > kMaxStartCourse)
+    throw UsageError{"--start-course needs a course number from 1 to " + std::to_string(kMaxStartCourse)};
+  return static_cast<int>(k);
 }
 
 TimeOfDay parseClock(const std::string& text) {
@@ -138,6 +151,7 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
     else if (a == "--screenshot") o.screenshotPath = value(a);
     else if (a == "--frames") o.frames = parseCount(a, value(a));
     else if (a == "--clock-start") o.clockStart = parseClock(value(a));
+    else if (a == "--start-course") o.startCourse = parseStartCourse(value(a));
     else if (a == "--scale") {
       const auto n = parseCount(a, value(a));
       if (n < 1 || n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
@@ -241,7 +255,15 @@ int run(const Options& o) {
   svc.setTrace(trace.get());
   Game game(svc);
   game.frameLimit = o.frames;
+  game.startCourse = o.startCourse;
   int status = runToEnd(game);
+  // The file ran out while the courses before the start course were passed:
+  // the game ended in victory at once, which a designer should not mistake for
+  // a win of course K.
+  if (status == 0 && o.startCourse > 1 && game.courseFile.isOpen() && game.coursesLoaded < o.startCourse)
+    std::cerr << "marevol: " << game.courseFile.path() << " holds only " << game.coursesLoaded
+              << (game.coursesLoaded == 1 ? " course" : " courses") << ": --start-course " << o.startCourse
+              << " passed them all\n";
   svc.flushEcho();
   if (trace) trace->flush();
   if (!writeDumps(o, svc.screen()) && status == 0) status = 1;

@@ -52,7 +52,7 @@ Transfer loadCourse(Game& game) {
 
 Transfer loadFirstCourses(Game& game) {
   RaceState& st = game.st;
-  st.levelsPerLoad = 1;
+  st.levelsPerLoad = static_cast<float>(game.startCourse);
   st.levelLoopEnd = st.levelsPerLoad;
   for (st.levelLoop = 1; st.levelLoop <= st.levelLoopEnd; st.levelLoop += 1) {
     if (loadCourse(game) == Transfer::Victory) return Transfer::Victory;

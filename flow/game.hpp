@@ -44,6 +44,9 @@ struct Game {
   FrameRecord frame;
   int coursesLoaded = 0;                 // number of the course being played (1-based)
   std::optional<std::uint64_t> frameLimit;  // stop after this race frame
+  // The first load reads this many courses in a row and plays the last one, so
+  // the courses before it are passed as if they had been won (1: play them all).
+  int startCourse = 1;
 };
 
 // Runs the whole program from start-up to its end; returns the exit status.
