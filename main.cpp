@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "flow/game.hpp"
+#include "platform/course_file_location.hpp"
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
@@ -37,17 +38,20 @@ const char* const kUsage =
     "\n"
     "A sailing race. Steer with the left and right arrows, trim the sail with up and\n"
     "down, switch the motor with Space, end with Esc. F10 during the title asks for\n"
-    "another course file (default: marevol.dat in the current directory).\n"
+    "another course file. F11 or Alt+Enter: fullscreen; F12: screenshot (PNG).\n"
+    "The default course file marevol.dat is looked for in the current folder, then\n"
+    "beside the program, then in the installed data folder.\n"
     "\n"
     "NUMBER (optional) lengthens every frame by that many busy-wait passes: the\n"
     "larger, the slower the game. Everything after the options is read as the\n"
     "game's own command line, so  marevol 25  and  marevol \"  1 5\"  keep their meaning.\n"
     "\n"
     "Options:\n"
-    "  --help                 show this text and exit\n"
+    "  -h, --help             show this text and exit\n"
     "  --version              show the version and exit\n"
     "  --headless             no window and no sound: virtual clock, scripted keys,\n"
     "                         printed text echoed on standard output\n"
+    "  --course-file FILE     play the courses of FILE instead of marevol.dat\n"
     "  --script FILE          keys (and clock readings) from an input script\n"
     "  --replay FILE          play back a recorded session (in the window, or with\n"
     "                         --headless); same format as --script\n"
@@ -70,6 +74,7 @@ const char* const kUsage =
 struct Options {
   bool headless = false;
   bool quiet = false;
+  std::string courseFile;
   std::string scriptPath, replayPath, recordPath, tracePath, dumpPath, screenshotPath;
   std::optional<std::uint64_t> frames;
   int startCourse = 1;
@@ -126,6 +131,11 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
   };
   for (; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "-h") {
+      std::cout << kUsage;
+      exitNow = true;
+      return o;
+    }
     if (a.rfind("--", 0) != 0) break;
     if (a == "--") {
       ++i;
@@ -143,6 +153,10 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
     }
     if (a == "--headless") o.headless = true;
     else if (a == "--quiet") o.quiet = true;
+    else if (a == "--course-file") {
+      o.courseFile = value(a);
+      if (o.courseFile.empty()) throw UsageError{"--course-file needs a file name"};
+    }
     else if (a == "--script") o.scriptPath = value(a);
     else if (a == "--replay") o.replayPath = value(a);
     else if (a == "--record") o.recordPath = value(a);
@@ -200,7 +214,18 @@ bool writeDumps(const Options& o, const Screen& screen) {
   return ok;
 }
 
-int run(const Options& o) {
+// The course file the game opens unless another is typed after F10.
+std::string defaultCourseFile(const Options& o, const char* argv0) {
+  if (!o.courseFile.empty()) return o.courseFile;
+#ifndef MAREVOL_DATA_DIR
+#define MAREVOL_DATA_DIR ""
+#endif
+  const CourseFileLocation where = locateCourseFile(kDefaultCourseFile, executablePath(argv0), MAREVOL_DATA_DIR);
+  if (!where.found) std::cerr << "marevol: " << describeMissingCourseFile(kDefaultCourseFile, where) << "\n";
+  return where.path;
+}
+
+int run(const Options& o, const char* argv0) {
   const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
   Script script;
   if (!inputPath.empty()) script = loadScript(inputPath);
@@ -256,6 +281,7 @@ int run(const Options& o) {
   Game game(svc);
   game.frameLimit = o.frames;
   game.startCourse = o.startCourse;
+  game.defaultCourseFile = defaultCourseFile(o, argv0);
   int status = runToEnd(game);
   // The file ran out while the courses before the start course were passed:
   // the game ended in victory at once, which a designer should not mistake for
@@ -277,7 +303,7 @@ int main(int argc, char** argv) {
     bool exitNow = false;
     const Options o = parseOptions(argc, argv, exitNow);
     if (exitNow) return 0;
-    return run(o);
+    return run(o, argc > 0 ? argv[0] : nullptr);
   } catch (const UsageError& e) {
     std::cerr << "marevol: " << e.message << "\nTry 'marevol --help'.\n";
     return kUsageError;

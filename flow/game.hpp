@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "flow/course_file.hpp"
 #include "flow/race_state.hpp"
@@ -42,6 +43,8 @@ struct Game {
   RaceState st;
   CourseFile courseFile;
   FrameRecord frame;
+  // The course file opened when no name was typed after F10.
+  std::string defaultCourseFile = kDefaultCourseFile;
   int coursesLoaded = 0;                 // number of the course being played (1-based)
   std::optional<std::uint64_t> frameLimit;  // stop after this race frame
   // The first load reads this many courses in a row and plays the last one, so

@@ -72,7 +72,7 @@ Transfer startGame(Game& game) {
     if (!ask) break;
   }
   svc.disableF10Trap();
-  if (game.st.courseFileName.empty()) game.courseFile.open(kDefaultCourseFile);
+  if (game.st.courseFileName.empty()) game.courseFile.open(game.defaultCourseFile);
   if (loadFirstCourses(game) == Transfer::Victory) return Transfer::Victory;
   readDelayCount(game);
   return Transfer::Run;

@@ -24,11 +24,32 @@ printf 'wait Shift\nframe 1 Right\nframe two Left\n' >bad.script
 "$MAREVOL" --headless --script bad.script >out.txt 2>&1; check "malformed script status" 2 $?
 contains "malformed script names its line" out.txt "line 3"
 
-# No course file: the fatal report, echoed, after its key wait; status 1.
+# No course file anywhere (a copy of the program with none beside it): the
+# fatal report, echoed, after its key wait; status 1; the paths tried on stderr.
 printf 'wait Shift\n' >title.script
-"$MAREVOL" --headless --script title.script >out.txt 2>&1; check "missing course file status" 1 $?
+mkdir alone && cp "$MAREVOL" alone/marevol
+alone/marevol --headless --script title.script >out.txt 2>err.txt; check "missing course file status" 1 $?
 contains "fatal report" out.txt "File not found in module MAREVOL2 at address "
 contains "fatal report key prompt" out.txt "Hit any key to return to system"
+contains "paths tried" err.txt "no marevol.dat found; looked at: ./marevol.dat, $work/alone/marevol.dat, "
+
+# From a folder without one, the course file beside the program is played.
+mkdir -p beside/bin && cp "$MAREVOL" beside/bin/marevol
+printf '5000,0,5001,1,9\r\n-1\r\n' >beside/bin/marevol.dat
+beside/bin/marevol --headless --quiet --script title.script --frames 3 --trace t.jsonl >out.txt 2>&1
+check "course file beside the program" 3 "$(grep -c '"frame"' t.jsonl)"
+# --course-file: that file, not the one found.
+printf '%s\r\n' -1 -1 >two-won.dat
+beside/bin/marevol --headless --quiet --script title.script --course-file two-won.dat --trace t.jsonl >out.txt 2>&1
+check "--course-file status" 0 $?
+check "--course-file: both courses of that file won" 2 "$(grep -c '"event":"complete"' t.jsonl)"
+beside/bin/marevol --headless --script title.script --course-file nowhere.dat >out.txt 2>&1
+check "--course-file missing: the game's report" 1 $?
+contains "--course-file missing: File not found" out.txt "File not found"
+"$MAREVOL" --headless --course-file "" >out.txt 2>&1; check "--course-file empty: usage error" 2 $?
+"$MAREVOL" -h >out.txt 2>&1; check "-h status" 0 $?
+contains "-h shows the help" out.txt "--course-file FILE"
+contains "the help names F11 and F12" out.txt "F12"
 
 # An empty course file: victory at start-up.
 : >marevol.dat

@@ -9,12 +9,13 @@ set -euo pipefail
 . "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool python3
 
 fail=0
-# run NAME COURSE-BYTES ('-' for no file) KEYS-AFTER-START SECONDS-BEFORE-END HOW EXPECTED-TRACE-TEXT
+# run NAME COURSE-BYTES ('-' for a missing file) KEYS-AFTER-START SECONDS-BEFORE-END HOW EXPECTED-TRACE-TEXT
 run() {
   local name=$1 course=$2 keys=$3 pause=$4 how=$5 expect=$6
   rm -f marevol.dat trace.jsonl
-  [ "$course" != "-" ] && printf '%b' "$course" >marevol.dat
-  "$MAREVOL" --scale 1 --no-aspect --trace trace.jsonl >game.out 2>&1 &
+  local file=marevol.dat
+  if [ "$course" = "-" ]; then file=missing.dat; else printf '%b' "$course" >marevol.dat; fi
+  "$MAREVOL" --scale 1 --no-aspect --trace trace.jsonl --course-file "$file" >game.out 2>&1 &
   game=$!
   local window
   window=$(timeout 20 xdotool search --sync --name "MAREVOL II" | head -n 1)
