@@ -3,7 +3,8 @@
 # (--list: only print their names).
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-      libbenchmark-dev xvfb xauth x11-apps xdotool python3)
+      libbenchmark-dev xvfb xauth x11-apps xdotool python3
+      desktop-file-utils appstream dpkg-dev file)
 if [ "${1:-}" = "--list" ]; then echo "${pkgs[*]}"; exit 0; fi
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
