@@ -14,7 +14,7 @@ target_compile_definitions(marevol PRIVATE MAREVOL_DATA_DIR="${CMAKE_INSTALL_FUL
 
 # The icon, drawn at build time from the game's own boat.
 add_executable(marevol-icon ${CMAKE_SOURCE_DIR}/tools/icon/boat_icon.cpp)
-target_link_libraries(marevol-icon PRIVATE marevol_core)
+target_link_libraries(marevol-icon PRIVATE marevol_core marevol_warnings)
 set(MAREVOL_ICON_SIZES 48 128 256)
 set(MAREVOL_ICONS "")
 foreach(size ${MAREVOL_ICON_SIZES})

@@ -41,7 +41,7 @@ fi
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  -DMAREVOL_FUZZ=ON -DMAREVOL_TESTS=OFF -DMAREVOL_SDL=OFF -DMAREVOL_BENCHMARKS=OFF >/dev/null
+  -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" -DMAREVOL_FUZZ=ON -DMAREVOL_TESTS=OFF -DMAREVOL_SDL=OFF -DMAREVOL_BENCHMARKS=OFF >/dev/null
 build=()
 for t in "${targets[@]}"; do build+=(--target "fuzz_$t"); done
 cmake --build "$dir" -j"$(nproc)" "${build[@]}"

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/course_check.hpp"
+#include "tools/course/course_check.hpp"
+#include "tools/course/course_picture.hpp"
+#include "tools/course/line_ends.hpp"
+#include "tools/course/report_format.hpp"
 #include "game_harness.hpp"
 
 namespace marevol {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/course_check.hpp"
+#include "tools/course/course_check.hpp"
+#include "tools/course/report_format.hpp"
 #include "game_harness.hpp"
 
 namespace marevol {

@@ -1,7 +1,7 @@
 // marevol-course: the course designer's tool. Checks course files as the game
 // reads them, draws a whole course as one picture, and rewrites LF-only line
 // ends as CR LF. The reading, checking and drawing are the game's own
-// (flow/course_check.hpp); this file only handles the command line.
+// (the other files of this folder); this file only handles the command line.
 //
 //   marevol-course check [--json] FILE...
 //   marevol-course render FILE --course K -o OUT.png
@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/course_check.hpp"
+#include "tools/course/course_check.hpp"
+#include "tools/course/line_ends.hpp"
 #include "tools/course/picture_png.hpp"
+#include "tools/course/report_format.hpp"
 
 namespace {
 

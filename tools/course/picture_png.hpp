@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "flow/course_check.hpp"
+#include "tools/course/course_picture.hpp"
 
 namespace marevol {
 

@@ -1,15 +1,15 @@
-#include "flow/course_check.hpp"
-
+#include "tools/course/course_check.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
+#include <string_view>
+#include <utility>
 
-#include "display/boat.hpp"
 #include "display/course_view.hpp"
 #include "flow/course_file.hpp"
 #include "flow/course_loading.hpp"
@@ -18,8 +18,9 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/numbers.hpp"
-#include "platform/trace.hpp"
 #include "sim/probes.hpp"
+#include "tools/course/course_screen.hpp"
+#include "tools/course/course_text.hpp"
 
 namespace marevol {
 
@@ -32,36 +33,16 @@ constexpr int kBoatY = 130;
 constexpr int kFinishReach = 355;
 // The largest horizontal movement of one frame (target speed 12).
 constexpr int kMaxStep = 12;
-// Screen x from which the course is drawn (obstacles are clipped there).
-constexpr int kCourseLeft = 110;
-constexpr int kWaterColour = 9;
-constexpr int kRaceTextColour = 4;  // the text foreground during the race
-constexpr int kPanelColour = 11;
 
 const char* const kColourNames[16] = {
     "black (shows as light cyan in the race)", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
     "dark grey", "light blue, the water", "light green", "light cyan", "light red", "light magenta", "yellow",
     "white"};
 
-std::string numberText(long double v) {
-  if (v == std::floor(v) && std::fabs(v) < 1e15L) return wholeText(v);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.9Lg", v);
-  return buf;
-}
-
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // ---------------------------------------------------------------------------
 // The file's bytes, for the checks that look at the text itself (line ends,
 // number texts, Ctrl-Z). The numbers themselves are only ever read by the
-// game's reader.
-
-// The path that the game's reader opens for `name`: the name itself, or else
-// the entry of its directory that differs only in letter case (the first in
-// byte order), as the reader resolves it.
+// game's reader, which has already resolved the name (see Checker::run).
 std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -175,11 +156,8 @@ const StartFootprint& startFootprint() {
         f.probes[static_cast<std::size_t>(h)][n - 1] = {static_cast<int>(game.st.probeX[n]),
                                                           static_cast<int>(game.st.probeY[n])};
     }
-    game.st.heading = 0;
-    game.st.sailShape = 0;
-    game.st.lastBoatCmd.clear();
-    drawBoat(game);
-    const Screen& screen = svc.screen();
+    Screen screen;
+    drawStartBoat(screen, kBoatX, kBoatY);
     f.hullX1 = kScreenWidth, f.hullY1 = kScreenHeight, f.hullX2 = -1, f.hullY2 = -1;
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
@@ -192,35 +170,6 @@ const StartFootprint& startFootprint() {
   return fp;
 }
 
-// A screen of open water with the race's text colours (colour -1 draws in 4).
-Screen waterScreen() {
-  Screen screen;
-  screen.fillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, kWaterColour);
-  screen.setColours(kRaceTextColour, kPanelColour);
-  return screen;
-}
-
-// A race state holding the obstacles in slots 1.., for one drawCourse; with
-// `noErase` the remembered rectangles are set so that nothing is erased and
-// the old finish line lies off the screen.
-void putCourse(RaceState& st, const std::vector<CheckedObstacle>& obstacles, float length) {
-  const std::size_t n = std::min<std::size_t>(obstacles.size(), kArraySize);
-  for (std::size_t k = 0; k < n; ++k) {
-    st.obstX1[k + 1] = obstacles[k].x1;
-    st.obstY1[k + 1] = obstacles[k].y1;
-    st.obstX2[k + 1] = obstacles[k].x2;
-    st.obstY2[k + 1] = obstacles[k].y2;
-    st.obstColor[k + 1] = obstacles[k].colour;
-  }
-  st.obstacleCount = static_cast<float>(n);
-  st.courseLength = length;
-}
-
-void suppressErasing(RaceState& st) {
-  st.drawnX1.fill(32767);
-  st.drawnX2.fill(-32768);
-  st.finishX = -30000;
-}
 
 // The obstacle alone on open water at the given scroll, drawn by the game.
 Screen drawAlone(const CheckedObstacle& o, float scroll) {
@@ -699,19 +648,6 @@ void Checker::checkCtrlZ() {
            " after it are never read");
 }
 
-// ---------------------------------------------------------------------------
-// Text and JSON.
-
-std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
-
-std::string place(const CourseProblem& p) {
-  std::string s;
-  if (p.course > 0) s += "course " + std::to_string(p.course);
-  if (p.record > 0) s += (s.empty() ? "" : ", ") + std::string("record ") + std::to_string(p.record);
-  s += (s.empty() ? "" : ", ") + std::string("offset ") + std::to_string(p.offset);
-  return s;
-}
-
 }  // namespace
 
 std::size_t CourseFileReport::errorCount() const {
@@ -727,140 +663,5 @@ int CourseFileReport::exitStatus() const {
 }
 
 CourseFileReport checkCourseFile(const std::string& path) { return Checker(path).run(); }
-
-std::string formatReport(const CourseFileReport& r) {
-  std::ostringstream out;
-  out << r.file << ": " << plural(r.courses.size(), "course", "courses");
-  if (r.errorCount() == 0) out << (r.endsInVictory ? ", then the end of the file (victory)" : "");
-  out << "\n";
-  for (const CheckedCourse& c : r.courses) {
-    out << "  course " << c.number << ": " << plural(c.obstacles.size(), "obstacle", "obstacles") << ", length "
-        << numberText(c.length) << ", offset " << c.offset << (c.terminated ? "" : ", no -1") << "\n";
-  }
-  for (const CourseProblem& p : r.problems)
-    out << "  " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
-  out << r.file << ": ";
-  if (r.problems.empty()) {
-    out << "no problems\n";
-  } else {
-    out << plural(r.errorCount(), "error", "errors") << ", " << plural(r.warningCount(), "warning", "warnings")
-        << "\n";
-  }
-  return out.str();
-}
-
-std::string formatReportJson(const CourseFileReport& r) {
-  std::string courses = "[";
-  for (const CheckedCourse& c : r.courses) {
-    if (courses.size() > 1) courses += ',';
-    courses += JsonLine()
-                   .fieldInt("course", c.number)
-                   .fieldInt("offset", static_cast<std::int64_t>(c.offset))
-                   .fieldInt("obstacles", static_cast<std::int64_t>(c.obstacles.size()))
-                   .fieldFloat("length", c.length)
-                   .fieldRaw("terminated", c.terminated ? "true" : "false")
-                   .finish();
-  }
-  courses += "]";
-  std::string problems = "[";
-  for (const CourseProblem& p : r.problems) {
-    if (problems.size() > 1) problems += ',';
-    problems += JsonLine()
-                    .field("severity", severityName(p.severity))
-                    .field("kind", p.kind)
-                    .fieldInt("course", p.course)
-                    .fieldInt("record", p.record)
-                    .fieldInt("offset", static_cast<std::int64_t>(p.offset))
-                    .field("message", p.message)
-                    .finish();
-  }
-  problems += "]";
-  return JsonLine()
-      .field("file", r.file)
-      .fieldRaw("courses", courses)
-      .fieldRaw("problems", problems)
-      .fieldRaw("victory", r.endsInVictory ? "true" : "false")
-      .fieldInt("errors", static_cast<std::int64_t>(r.errorCount()))
-      .fieldInt("warnings", static_cast<std::int64_t>(r.warningCount()))
-      .fieldInt("status", r.exitStatus())
-      .finish();
-}
-
-LineEndFix withCrLfLineEnds(std::string_view bytes) {
-  LineEndFix fix;
-  fix.bytes.reserve(bytes.size() + bytes.size() / 8);
-  const std::size_t z = bytes.find(static_cast<char>(kCtrlZ));
-  const std::size_t end = z == std::string_view::npos ? bytes.size() : z;
-  for (std::size_t p = 0; p < end; ++p) {
-    const char c = bytes[p];
-    if (c == '\n' && (p == 0 || bytes[p - 1] != '\r')) {
-      fix.bytes += "\r\n";
-      ++fix.changed;
-      if (p + 1 < end && bytes[p + 1] == '\r' && !(p + 2 < end && bytes[p + 2] == '\n')) ++p;  // LF CR
-      continue;
-    }
-    fix.bytes += c;
-  }
-  fix.bytes.append(bytes.substr(end));
-  return fix;
-}
-
-int raceDisplayColour(int colourNumber) { return colourNumber == 0 ? kPanelColour : colourNumber; }
-
-CoursePicture paintCourse(const CheckedCourse& course) {
-  // Column 110 holds the one-pixel columns of the obstacles already passed;
-  // from 111 on every column is exact: 529 columns per screen.
-  constexpr int kFirstExact = kCourseLeft + 1;
-  constexpr int kStrip = kScreenWidth - kFirstExact;
-  long double right = course.length;
-  for (const CheckedObstacle& o : course.obstacles) right = std::max({right, static_cast<long double>(o.x1), static_cast<long double>(o.x2)});
-  const long double wanted = std::ceil(right) + 41;
-  CoursePicture pic;
-  pic.width = static_cast<int>(std::clamp<long double>(wanted, kScreenWidth, kMaxPictureWidth));
-  pic.height = kScreenHeight;
-  pic.colours.assign(static_cast<std::size_t>(pic.width) * kScreenHeight, kWaterColour);
-
-  RaceState st;
-  putCourse(st, course.obstacles, course.length);
-  for (int x0 = 0; x0 < pic.width; x0 += kStrip) {
-    // At scroll s the screen's columns 111..639 show course x s+111..s+639.
-    const int scroll = x0 - kFirstExact;
-    Screen screen = waterScreen();
-    suppressErasing(st);
-    st.scroll = static_cast<float>(scroll);
-    drawCourse(screen, st);
-    if (x0 == 0) {
-      // The boat at its start, drawn by the game's boat drawing.
-      HeadlessBackend backend(Script{}, quietOptions());
-      Service svc(backend, "");
-      Game game(svc);
-      svc.screen() = screen;
-      game.st.boatX = static_cast<float>(kBoatX - scroll);
-      game.st.boatY = kBoatY;
-      drawBoat(game);
-      screen = svc.screen();
-    }
-    for (int y = 0; y < kScreenHeight; ++y)
-      for (int sx = kFirstExact; sx < kScreenWidth; ++sx) {
-        const int x = scroll + sx;
-        if (x >= pic.width) break;
-        pic.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x)] =
-            static_cast<std::uint8_t>(screen.pixelColour(sx, y));
-      }
-  }
-  // The panel's band as the race shows it at its start: the panel colour, the
-  // two divider lines, and the course drawn at scroll 0 over them.
-  Screen start = waterScreen();
-  start.drawLine(kCourseLeft, 0, kCourseLeft, 200, 4);
-  start.drawLine(kCourseLeft + 1, 0, kCourseLeft + 1, 200, 15);
-  suppressErasing(st);
-  st.scroll = 0;
-  drawCourse(start, st);
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kCourseLeft + 2; ++x)
-      pic.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(x < kCourseLeft ? kPanelColour : start.pixelColour(x, y));
-  return pic;
-}
 
 }  // namespace marevol
