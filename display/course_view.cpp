@@ -14,11 +14,23 @@ namespace {
 
 using LD = long double;
 
-void box(Screen& screen, LD x0, LD y0, LD x1, LD y1, LD colour) {
-  screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1), colour);
+// Course numbers are whole numbers within 16 bits nearly always: those are
+// drawn as they are; any other value is clamped and rounded.
+void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
+  const auto wx0 = whole16(x0), wy0 = whole16(y0), wx1 = whole16(x1), wy1 = whole16(y1), wc = whole16(colour);
+  if (wx0 && wy0 && wx1 && wy1 && wc) {
+    screen.fillBox(Point16{*wx0, *wy0}, Point16{*wx1, *wy1}, *wc);
+    return;
+  }
+  screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1),
+                 roundHalfEven(colour));
 }
 
-void verticalLine(Screen& screen, LD x, int colour) {
+void verticalLine(Screen& screen, float x, std::int16_t colour) {
+  if (const auto wx = whole16(x)) {
+    screen.drawLine(Point16{*wx, 0}, Point16{*wx, 200}, colour);
+    return;
+  }
   const LD cx = clampCourseCoord(x);
   screen.drawLine(cx, 0, cx, 200, colour);
 }
@@ -38,7 +50,7 @@ void drawCourse(Screen& screen, RaceState& st) {
     if (st.rx2 < 110) st.rx2 = 110;
     if (st.drawnX1[k] < st.rx1) box(screen, st.drawnX1[k], st.drawnY1[k], st.rx1, st.drawnY2[k], 9);
     if (st.drawnX2[k] > st.rx2) box(screen, st.drawnX2[k], st.drawnY1[k], st.rx2, st.drawnY2[k], 9);
-    box(screen, st.rx1, st.ry1, st.rx2, st.ry2, roundHalfEven(st.obstColor[k]));
+    box(screen, st.rx1, st.ry1, st.rx2, st.ry2, st.obstColor[k]);
     st.drawnX1[k] = st.rx1;
     st.drawnY1[k] = st.ry1;
     st.drawnX2[k] = st.rx2;

@@ -10,9 +10,9 @@ namespace {
 using LD = long double;
 
 // A panel bar: red from row 160 up by h, then yellow from there to row 100.
-void drawBar(Screen& screen, int left, int right, LD h) {
-  screen.fillBoxRelative(left, 160, right - left, -h, 4);
-  screen.fillBoxFromCursor(left, 100, 14);
+void drawBar(Screen& screen, std::int16_t left, std::int16_t right, LD h) {
+  screen.fillBoxRelative(Point16{left, 160}, static_cast<std::int16_t>(right - left), toCoord(-h), 4);
+  screen.fillBoxFromCursor(Point16{left, 100}, 14);
 }
 
 }  // namespace

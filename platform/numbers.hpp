@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace marevol {
@@ -53,6 +54,17 @@ inline std::int16_t wrap16(long double whole) {
 
 // A coordinate given as a number: rounded half to even, then kept in 16 bits.
 inline std::int16_t toCoord(long double v) { return wrap16(roundHalfEven(v)); }
+
+// toCoord of a single-precision value that is a whole number within 16 bits,
+// found with single-precision comparisons only; nothing for any other value
+// (which then takes the extended-precision path). Course and panel numbers are
+// nearly always such values.
+inline std::optional<std::int16_t> whole16(float v) {
+  if (!(v >= -32768.0f && v <= 32767.0f)) return std::nullopt;
+  const auto i = static_cast<std::int32_t>(v);  // exact: v is in range
+  if (static_cast<float>(i) != v) return std::nullopt;
+  return static_cast<std::int16_t>(i);
+}
 
 // Whole number clamped into [lo, hi] as an integer (NaN gives lo); used where a
 // value becomes an index or a count and must never overflow an integer type.

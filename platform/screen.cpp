@@ -202,14 +202,17 @@ void Screen::setColours(std::optional<long double> foreground, std::optional<lon
 
 // The argument is first rounded and kept in 16 bits like a coordinate, so
 // 65535 counts as -1 and 65536 + 3 as 3; it is never refused.
-int Screen::colourArgument(long double colour) const {
-  std::int16_t v = toCoord(colour);
-  if (v == -1) return foreground_;
-  return reduceColour(v);
+int Screen::colourArgument(long double colour) const { return colourArgument(toCoord(colour)); }
+
+int Screen::colourArgument(std::int16_t colour) const {
+  if (colour == -1) return foreground_;
+  return reduceColour(colour);
 }
 
-Point16 Screen::takePoint(long double x, long double y) {
-  cursor_ = Point16{toCoord(x), toCoord(y)};
+Point16 Screen::takePoint(long double x, long double y) { return takePoint(Point16{toCoord(x), toCoord(y)}); }
+
+Point16 Screen::takePoint(Point16 p) {
+  cursor_ = p;
   turtle_.rx = 128;
   turtle_.ry = 128;
   return cursor_;
@@ -273,8 +276,13 @@ void Screen::rasterLine(Point16 a, Point16 b, int colour) {
 }
 
 void Screen::drawLine(long double x0, long double y0, long double x1, long double y1, long double colour) {
-  Point16 a = takePoint(x0, y0);
-  Point16 b = takePoint(x1, y1);
+  const Point16 a{toCoord(x0), toCoord(y0)};
+  const Point16 b{toCoord(x1), toCoord(y1)};
+  drawLine(a, b, toCoord(colour));
+}
+
+void Screen::drawLine(Point16 a, Point16 b, std::int16_t colour) {
+  takePoint(b);
   drawingColour_ = colourArgument(colour);
   rasterLine(a, b, drawingColour_);
 }
@@ -298,6 +306,43 @@ void Screen::drawBox(long double x0, long double y0, long double x1, long double
 
 namespace {
 
+// Sets `rows` rows of `width` bytes (1..640) to `value`, one screen row apart.
+// Boxes are mostly narrow (the course's erase strips are a few pixels wide), so
+// a row is written with plain stores of 16, 8, 4 or 1 bytes, the last store of
+// a row overlapping the one before it, instead of a memset call (or the string
+// store instruction a compiler makes of it) whose start-up cost would outweigh
+// a short row.
+void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8_t value) {
+  const std::uint64_t word = 0x0101010101010101ull * value;
+  const std::uint64_t pair[2] = {word, word};
+  const auto half = static_cast<std::uint32_t>(word);
+  auto eachRow = [&](auto&& write) {
+    for (std::size_t y = 0; y < rows; ++y, row += kScreenWidth) write(row);
+  };
+  if (width >= 16) {
+    eachRow([&](std::uint8_t* p) {
+      for (std::size_t i = 0; i + 16 < width; i += 16) std::memcpy(p + i, pair, 16);
+      std::memcpy(p + width - 16, pair, 16);
+    });
+  } else if (width >= 8) {
+    eachRow([&](std::uint8_t* p) {
+      std::memcpy(p, &word, 8);
+      std::memcpy(p + width - 8, &word, 8);
+    });
+  } else if (width >= 4) {
+    eachRow([&](std::uint8_t* p) {
+      std::memcpy(p, &half, 4);
+      std::memcpy(p + width - 4, &half, 4);
+    });
+  } else {
+    eachRow([&](std::uint8_t* p) {
+      p[0] = value;
+      p[width - 1] = value;
+      p[width / 2] = value;
+    });
+  }
+}
+
 void fillRect(std::uint8_t* pixels, Point16 a, Point16 b, int colour) {
   int xl = std::min<int>(a.x, b.x), xh = std::max<int>(a.x, b.x);
   int yl = std::min<int>(a.y, b.y), yh = std::max<int>(a.y, b.y);
@@ -308,41 +353,35 @@ void fillRect(std::uint8_t* pixels, Point16 a, Point16 b, int colour) {
   yh = std::min(yh, kMaxY);
   const auto width = static_cast<std::size_t>(xh - xl + 1);
   std::uint8_t* row = pixels + static_cast<std::size_t>(yl) * kScreenWidth + xl;
-  const auto value = static_cast<std::uint8_t>(colour);
-  for (int y = yl; y <= yh; ++y, row += kScreenWidth) {
-    if (width <= 8) {
-      // Narrow columns (bars' edges, clipped obstacles): a call per row costs more.
-      for (std::size_t i = 0; i < width; ++i) row[i] = value;
-    } else {
-      std::memset(row, value, width);
-    }
-  }
+  fillRows(row, width, static_cast<std::size_t>(yh - yl + 1), static_cast<std::uint8_t>(colour));
 }
 
 }  // namespace
 
 void Screen::fillBox(long double x0, long double y0, long double x1, long double y1, long double colour) {
-  Point16 a = takePoint(x0, y0);
-  Point16 b = takePoint(x1, y1);
+  fillBox(Point16{toCoord(x0), toCoord(y0)}, Point16{toCoord(x1), toCoord(y1)}, toCoord(colour));
+}
+
+void Screen::fillBox(Point16 a, Point16 b, std::int16_t colour) {
+  takePoint(b);
   drawingColour_ = colourArgument(colour);
   fillRect(pixels_.data(), a, b, drawingColour_);
 }
 
 void Screen::fillBoxRelative(long double x0, long double y0, long double dx, long double dy, long double colour) {
-  Point16 a = takePoint(x0, y0);
-  // The offset is a 16-bit value added to the cursor in 16-bit arithmetic.
-  Point16 b = takePoint(static_cast<long double>(a.x + toCoord(dx)),
-                        static_cast<long double>(a.y + toCoord(dy)));
-  drawingColour_ = colourArgument(colour);
-  fillRect(pixels_.data(), a, b, drawingColour_);
+  fillBoxRelative(Point16{toCoord(x0), toCoord(y0)}, toCoord(dx), toCoord(dy), toCoord(colour));
+}
+
+void Screen::fillBoxRelative(Point16 a, std::int16_t dx, std::int16_t dy, std::int16_t colour) {
+  // The offset is a 16-bit value added to the first corner in 16-bit arithmetic.
+  fillBox(a, Point16{static_cast<std::int16_t>(a.x + dx), static_cast<std::int16_t>(a.y + dy)}, colour);
 }
 
 void Screen::fillBoxFromCursor(long double x1, long double y1, long double colour) {
-  Point16 a = cursor_;
-  Point16 b = takePoint(x1, y1);
-  drawingColour_ = colourArgument(colour);
-  fillRect(pixels_.data(), a, b, drawingColour_);
+  fillBoxFromCursor(Point16{toCoord(x1), toCoord(y1)}, toCoord(colour));
 }
+
+void Screen::fillBoxFromCursor(Point16 b, std::int16_t colour) { fillBox(cursor_, b, colour); }
 
 // --- flood fill ---
 //

@@ -71,6 +71,15 @@ class Screen {
   void fillBoxFromCursor(long double x1, long double y1, long double colour);
   void floodFill(long double x, long double y, long double paintColour, long double borderColour);
 
+  // --- the same drawing with whole numbers: points and colour arguments that
+  //     are already 16-bit whole numbers, as the forms above take them after
+  //     rounding; for callers whose numbers are whole (no extended precision) ---
+  void drawLine(Point16 a, Point16 b, std::int16_t colour);
+  void fillBox(Point16 a, Point16 b, std::int16_t colour);
+  // The second corner is the first plus (dx, dy) in 16-bit arithmetic.
+  void fillBoxRelative(Point16 a, std::int16_t dx, std::int16_t dy, std::int16_t colour);
+  void fillBoxFromCursor(Point16 b, std::int16_t colour);
+
   // Colour number at the pixel, or -1 off screen. Does not move the cursor.
   int pixelColour(long double x, long double y) const;
   int cursorX() const { return cursor_.x; }
@@ -89,8 +98,11 @@ class Screen {
   // Reduces a colour argument: -1 is the foreground colour (for a fill border:
   // the paint colour), else the low eight bits, above 15 acting as 15.
   int colourArgument(long double colour) const;
+  // The same for an argument that is already a 16-bit whole number.
+  int colourArgument(std::int16_t colour) const;
   // Sets the cursor to an absolute point and the turtle remainders to one half.
   Point16 takePoint(long double x, long double y);
+  Point16 takePoint(Point16 p);
   // A clipped line by the raster rule between two 16-bit points in colour 0..15.
   void rasterLine(Point16 a, Point16 b, int colour);
   void setCursor(Point16 p) { cursor_ = p; }

@@ -64,7 +64,7 @@ class Interpreter {
           break;
         }
         case 'C':
-          screen_.setDrawingColour(screen_.colourArgument(number(Omitted::Refused)));
+          screen_.setDrawingColour(screen_.colourArgument(static_cast<std::int16_t>(number(Omitted::Refused))));
           break;
         case 'S': {
           int n = number(Omitted::Refused);
@@ -239,7 +239,7 @@ class Interpreter {
     screen_.setCursor(pen);
     t.rx = rx;
     t.ry = ry;
-    screen_.setDrawingColour(screen_.colourArgument(paintColour));
+    screen_.setDrawingColour(screen_.colourArgument(static_cast<std::int16_t>(paintColour)));
   }
 
   Screen& screen_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace marevol {
 namespace {
@@ -65,6 +66,27 @@ TEST(NumbersTest, ToCoordRoundsThenWraps) {
   EXPECT_EQ(toCoord(32767.5L), -32768);  // 32768 after rounding, then 16 bits
   EXPECT_EQ(toCoord(-32768.5L), -32768);
   EXPECT_EQ(toCoord(65536.4L), 0);
+}
+
+TEST(NumbersTest, Whole16TakesOnlyWholeValuesWithin16Bits) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float v;
+    std::optional<std::int16_t> expected;
+  } cases[] = {
+      {0.0f, 0},          {-0.0f, 0},        {1.0f, 1},          {-1.0f, -1},       {639.0f, 639},
+      {32767.0f, 32767},  {-32768.0f, -32768}, {32768.0f, {}},   {-32769.0f, {}},   {65536.0f, {}},
+      {0.5f, {}},         {-2.5f, {}},       {110.25f, {}},      {1e10f, {}},       {inf, {}},
+      {-inf, {}},         {std::numeric_limits<float>::quiet_NaN(), {}},
+      {std::nextafter(3.0f, 4.0f), {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(whole16(c.v), c.expected) << c.v;
+    // A value it takes is the coordinate the rounding path gives.
+    if (c.expected) {
+      EXPECT_EQ(*c.expected, toCoord(c.v)) << c.v;
+    }
+  }
 }
 
 TEST(NumbersTest, ClampWhole) {

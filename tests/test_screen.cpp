@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -288,6 +289,87 @@ TEST_F(ScreenModelTest, FillBoxRelativeAndFromCursor) {
   // The relative corner is added in 16-bit arithmetic.
   screen.fillBoxRelative(32767, 0, 2, 0, 6);
   EXPECT_EQ(screen.cursor(), (Point16{-32767, 0}));
+}
+
+// Every width a row can have, at the left edge, inside and at the right edge:
+// exactly the box's pixels change, whatever stores write them.
+TEST_F(ScreenModelTest, FillBoxRowsOfEveryWidthSetExactlyTheBox) {
+  for (int width = 1; width <= kScreenWidth; ++width) {
+    for (int left : {0, 3, kScreenWidth - width}) {
+      if (left + width > kScreenWidth) continue;
+      screen.fillBox(0, 0, 639, 199, 1);
+      screen.fillBox(left, 5, left + width - 1, 7, 12);
+      int wrong = 0;
+      for (int y = 4; y <= 8; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const bool inside = y >= 5 && y <= 7 && x >= left && x < left + width;
+          wrong += at(screen, x, y) != (inside ? 12 : 1);
+        }
+      ASSERT_EQ(wrong, 0) << "width " << width << " from x " << left;
+    }
+  }
+}
+
+// The whole-number forms draw, move the cursor, reset the remainders and set the
+// drawing colour exactly as the number forms do with the same numbers.
+TEST_F(ScreenModelTest, WholeNumberFormsMatchNumberForms) {
+  struct Case {
+    const char* what;
+    std::int16_t x0, y0, x1, y1, colour;
+  } cases[] = {
+      {"inside", 20, 30, 45, 36, 4},
+      {"corners reversed", 45, 36, 20, 30, 9},
+      {"over the edges", -40, 190, 700, 230, 14},
+      {"wholly off", 650, -20, 900, -5, 2},
+      {"colour -1 is the foreground", 1, 1, 9, 9, -1},
+      {"colour above 15", 5, 5, 6, 60, 300},
+      {"negative colour", 5, 5, 60, 6, -2},
+      {"the 16-bit ends", 32767, -32768, -32768, 32767, 7},
+  };
+  using Op = std::function<void(Screen&, const Case&, bool whole)>;
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"drawLine",
+       [](Screen& s, const Case& c, bool whole) {
+         if (whole) s.drawLine(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
+         else s.drawLine(c.x0, c.y0, c.x1, c.y1, c.colour);
+       }},
+      {"fillBox",
+       [](Screen& s, const Case& c, bool whole) {
+         if (whole) s.fillBox(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
+         else s.fillBox(c.x0, c.y0, c.x1, c.y1, c.colour);
+       }},
+      {"fillBoxRelative (second corner as an offset)",
+       [](Screen& s, const Case& c, bool whole) {
+         if (whole) s.fillBoxRelative(Point16{c.x0, c.y0}, c.x1, c.y1, c.colour);
+         else s.fillBoxRelative(c.x0, c.y0, c.x1, c.y1, c.colour);
+       }},
+      {"fillBoxFromCursor (first corner as the cursor)",
+       [](Screen& s, const Case& c, bool whole) {
+         s.takePoint(Point16{c.x0, c.y0});
+         if (whole) s.fillBoxFromCursor(Point16{c.x1, c.y1}, c.colour);
+         else s.fillBoxFromCursor(c.x1, c.y1, c.colour);
+       }},
+  };
+  for (const auto& [name, op] : ops) {
+    for (const Case& c : cases) {
+      Screen numbers, whole;
+      for (Screen* s : {&numbers, &whole}) {
+        s->setColours(13, std::nullopt);
+        s->fillBox(100, 50, 200, 150, 3);
+        s->turtle().rx = 7;
+        s->turtle().ry = 9;
+      }
+      op(numbers, c, false);
+      op(whole, c, true);
+      const bool samePixels =
+          std::equal(numbers.pixels(), numbers.pixels() + kScreenWidth * kScreenHeight, whole.pixels());
+      EXPECT_TRUE(samePixels) << name << ", " << c.what;
+      EXPECT_EQ(whole.cursor(), numbers.cursor()) << name << ", " << c.what;
+      EXPECT_EQ(whole.turtle().rx, 128) << name << ", " << c.what;
+      EXPECT_EQ(whole.turtle().ry, 128) << name << ", " << c.what;
+      EXPECT_EQ(whole.drawingColour(), numbers.drawingColour()) << name << ", " << c.what;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- colours ---
