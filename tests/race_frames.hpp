@@ -20,14 +20,18 @@ namespace marevol::testing {
 // Open water: an invisible obstacle far to the right makes a long course.
 inline const std::string kOpenWaterCourse = "29000,0,30000,1,9\r\n-1\r\n";
 
+struct RaceSetup {
+  std::string script{};  // keys and clock readings of the frames; Shift ends the title wait
+  std::string course = kOpenWaterCourse;
+  std::string commandLine{};
+};
+
 class RaceFrames {
  public:
-  // `script` holds the keys and clock readings of the frames (the title wait
-  // is ended by Shift).
-  explicit RaceFrames(const std::string& script = "", const std::string& course = kOpenWaterCourse)
-      : course_(writeCourse(dir_, course)),
-        backend_(parseScript("wait Shift\n" + script), quietOptions()),
-        svc_(backend_, ""),
+  explicit RaceFrames(const RaceSetup& setup = {})
+      : course_(writeCourse(dir_, setup.course)),
+        backend_(parseScript("wait Shift\n" + setup.script), quietOptions()),
+        svc_(backend_, setup.commandLine),
         game_(svc_) {
     started_ = startGame(game_);
   }
@@ -42,6 +46,7 @@ class RaceFrames {
   RaceState& st() { return game_.st; }
   Screen& screen() { return svc_.screen(); }
   Game& game() { return game_; }
+  const HeadlessBackend& backend() const { return backend_; }
   std::uint32_t seed() { return svc_.random().seed(); }
 
  private:

@@ -34,7 +34,7 @@ TEST(RuleFrameOrder, FuelCheckStopsTheMotorBeforeThePanel) {
       {"switched on with fuel", 7, 0, "Space", "off", 1, 7, 0.2f},
   };
   for (const Case& c : cases) {
-    RaceFrames race(std::string("frame 1 ") + c.keys + "\n");
+    RaceFrames race({.script = std::string("frame 1 ") + c.keys + "\n"});
     ASSERT_EQ(race.started(), Transfer::Run);
     race.st().fuel = c.fuel;
     race.st().motorOn = c.motorOn;
@@ -74,7 +74,7 @@ TEST(RuleFrameOrder, WindBarLagsTheNameByOneFrame) {
     // Nothing draws from the generator before the first frame.
     const std::string clock = clockGivingDice(RandomGenerator::kStartSeed, c.dice);
     ASSERT_FALSE(clock.empty());
-    RaceFrames race("clock 1 " + clock + "\n");
+    RaceFrames race({.script = "clock 1 " + clock + "\n"});
     ASSERT_EQ(race.started(), Transfer::Run);
     race.st().windStrength = c.strength;
     ASSERT_EQ(race.frame(), FrameEnd::Next);
@@ -113,7 +113,7 @@ TEST(RuleFrameOrder, BarsShowTheStateBeforeThisFramesChanges) {
 TEST(RuleFrameOrder, BoatIsDrawnBeforeItMoves) {
   // Frame 1: motor on and sail 1 with the wind abeam: the step raises the speed
   // to 0.2 (boatY 129.8) and picks sail shape 3.
-  RaceFrames race("frame 1 Space Up\n");
+  RaceFrames race({.script = "frame 1 Space Up\n"});
   ASSERT_EQ(race.started(), Transfer::Run);
   const Screen& s = race.screen();
   ASSERT_EQ(race.frame(), FrameEnd::Next);
@@ -147,6 +147,24 @@ TEST(RuleFrameOrder, CourseIsDrawnBeforeThePanelTexts) {
   for (int y = 80; y <= 95; ++y) EXPECT_EQ(s.pixelColour(0, y), 0) << "row " << y;  // " HM:" and " Leben:"
   EXPECT_EQ(cellText(s, 11, 1, 7, 4), " HM:off");
   EXPECT_EQ(cellText(s, 12, 1, 10, 4), " Leben: 5 ");
+}
+
+// Step 1: the busy-wait makes floor(delayCount) passes, none below 1, in
+// every frame, and the number is read again only after a course load.
+TEST(RuleFrameOrder, BusyWaitPassesPerFrame) {
+  struct Case {
+    const char* commandLine;
+    std::uint64_t passes;
+  };
+  const Case cases[] = {{"", 0}, {"0.9", 0}, {"1", 1}, {"1.5", 1}, {"2.9", 2}, {"-5", 0}, {"7.99", 7}, {"1D2", 100}};
+  for (const Case& c : cases) {
+    RaceFrames race({.commandLine = c.commandLine});
+    ASSERT_EQ(race.started(), Transfer::Run);
+    ASSERT_EQ(race.frame(), FrameEnd::Next);
+    EXPECT_EQ(race.backend().busyWaitPasses(), c.passes) << c.commandLine;
+    ASSERT_EQ(race.frame(), FrameEnd::Next);
+    EXPECT_EQ(race.backend().busyWaitPasses(), 2 * c.passes) << c.commandLine;
+  }
 }
 
 }  // namespace
