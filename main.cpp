@@ -14,14 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "flow/course_file.hpp"
 #include "flow/game.hpp"
 #include "platform/course_file_location.hpp"
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
+#include "platform/output_file.hpp"
+#include "platform/output_guard.hpp"
+#include "platform/printable.hpp"
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
 #include "platform/script.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/trace.hpp"
 #if MAREVOL_HAVE_SDL
 #include "platform/sdl/sdl_backend.hpp"
@@ -32,6 +37,9 @@ namespace {
 using namespace marevol;
 
 constexpr int kUsageError = 2;
+// An output (recording, trace, dump, screenshot, the text echo) could not be
+// written; the game itself ran to its normal end.
+constexpr int kOutputError = 3;
 
 const char* const kUsage =
     "Usage: marevol [OPTIONS] [NUMBER]\n"
@@ -91,15 +99,23 @@ struct UsageError {
 
 std::uint64_t parseCount(const std::string& option, const std::string& text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
-    throw UsageError{option + " needs a whole number, not \"" + text + "\""};
+    throw UsageError{option + " needs a whole number, not \"" + printableText(text) + "\""};
   return std::stoull(text);
 }
 
+// A plain decimal number: digits, optionally a point and more digits (no
+// sign, no exponent, no blanks); 0 or from 0.1 to 1000.
 double parseRate(const std::string& option, const std::string& text) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v >= 0) || v > 1000)
-    throw UsageError{option + " needs a number from 0 to 1000, not \"" + text + "\""};
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  const bool plain = !whole.empty() && whole.size() <= 4 && fraction.size() <= 9 &&
+                     whole.find_first_not_of("0123456789") == std::string::npos &&
+                     fraction.find_first_not_of("0123456789") == std::string::npos &&
+                     (point == std::string::npos || !fraction.empty());
+  const double v = plain ? std::strtod(text.c_str(), nullptr) : -1.0;
+  if (!plain || (v != 0.0 && v < 0.1) || v > 1000)
+    throw UsageError{option + " needs 0 or a number from 0.1 to 1000, not \"" + printableText(text) + "\""};
   return v;
 }
 
@@ -113,13 +129,16 @@ int parseStartCourse(const std::string& text) {
   return static_cast<int>(k);
 }
 
+// Exactly HH:MM:SS.CC, two digits each.
 TimeOfDay parseClock(const std::string& text) {
-  int h, m, s, c;
-  char tail;
-  if (std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &h, &m, &s, &c, &tail) != 4 || text.size() != 11 || h > 23 ||
-      m > 59 || s > 59 || h < 0 || m < 0 || s < 0 || c < 0)
-    throw UsageError{"--clock-start needs HH:MM:SS.CC, not \"" + text + "\""};
-  return TimeOfDay{h, m, s, c};
+  static constexpr char kShape[] = "99:99:99.99";
+  bool ok = text.size() == sizeof kShape - 1;
+  for (std::size_t i = 0; ok && i < text.size(); ++i)
+    ok = kShape[i] == '9' ? (text[i] >= '0' && text[i] <= '9') : text[i] == kShape[i];
+  auto two = [&text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  if (!ok || two(0) > 23 || two(3) > 59 || two(6) > 59)
+    throw UsageError{"--clock-start needs HH:MM:SS.CC, not \"" + printableText(text) + "\""};
+  return TimeOfDay{two(0), two(3), two(6), two(9)};
 }
 
 Options parseOptions(int argc, char** argv, bool& exitNow) {
@@ -163,7 +182,10 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
     else if (a == "--trace") o.tracePath = value(a);
     else if (a == "--dump-screen") o.dumpPath = value(a);
     else if (a == "--screenshot") o.screenshotPath = value(a);
-    else if (a == "--frames") o.frames = parseCount(a, value(a));
+    else if (a == "--frames") {
+      o.frames = parseCount(a, value(a));
+      if (*o.frames == 0) throw UsageError{"--frames needs a whole number from 1 (the frames to play)"};
+    }
     else if (a == "--clock-start") o.clockStart = parseClock(value(a));
     else if (a == "--start-course") o.startCourse = parseStartCourse(value(a));
     else if (a == "--scale") {
@@ -174,7 +196,7 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
     else if (a == "--no-aspect") o.noAspect = true;
     else if (a == "--mute") o.mute = true;
     else if (a == "--fps") o.fps = parseRate(a, value(a));
-    else throw UsageError{"unknown option " + a};
+    else throw UsageError{"unknown option " + printableText(a)};
   }
   for (int first = i; i < argc; ++i) {
     if (i > first) o.commandLine += ' ';
@@ -192,7 +214,7 @@ Script loadScript(const std::string& path) {
   try {
     return parseScript(text.str());
   } catch (const ScriptError& e) {
-    throw UsageError{path + ": " + e.what()};
+    throw UsageError{printableText(path) + ": " + e.what()};
   }
 }
 
@@ -225,14 +247,43 @@ std::string defaultCourseFile(const Options& o, const char* argv0) {
   return where.path;
 }
 
+// The files the run reads and writes must not overlap (checked before
+// anything is written).
+void checkOutputs(const Options& o, const std::string& inputPath, const std::string& courseFile) {
+  const std::string located = CourseFile::locate(courseFile);
+  const std::vector<NamedFile> inputs = {
+      {o.replayPath.empty() ? "--script" : "--replay", inputPath},
+      {"the course file", courseFile, true},
+      {"the course file", located == courseFile ? std::string() : located},
+  };
+  const std::vector<NamedFile> outputs = {
+      {"--record", o.recordPath},
+      {"--trace", o.tracePath},
+      {"--dump-screen", o.dumpPath},
+      {"--screenshot", o.screenshotPath},
+  };
+  if (const std::optional<std::string> clash = findOutputClash(inputs, outputs)) throw UsageError{*clash};
+}
+
+std::unique_ptr<OutputFile> createOutput(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::string reason;
+  std::unique_ptr<OutputFile> file = OutputFile::create(path, "marevol", reason);
+  if (!file) throw UsageError{"cannot write " + printableText(path) + ": " + reason};
+  return file;
+}
+
 int run(const Options& o, const char* argv0) {
   const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
+  const std::string courseFile = defaultCourseFile(o, argv0);
+  checkOutputs(o, inputPath, courseFile);
   Script script;
   if (!inputPath.empty()) script = loadScript(inputPath);
 
   // Declared before the backends so that the recorder, destroyed first, can
   // still write its last lines.
-  std::ofstream recordFile;
+  std::unique_ptr<OutputFile> recordFile = createOutput(o.recordPath);
+  std::optional<std::ostream> recordStream;
   std::unique_ptr<Backend> platform;
   if (o.headless) {
     HeadlessOptions ho;
@@ -262,18 +313,20 @@ int run(const Options& o, const char* argv0) {
 #endif
   }
 
-  if (!o.recordPath.empty()) {
-    recordFile.open(o.recordPath, std::ios::binary | std::ios::trunc);
-    if (!recordFile) throw UsageError{"cannot write " + o.recordPath};
-    platform = std::make_unique<RecordingBackend>(std::move(platform), recordFile);
+  RecordingBackend* recorder = nullptr;
+  if (recordFile) {
+    recordStream.emplace(recordFile.get());
+    auto wrapped = std::make_unique<RecordingBackend>(std::move(platform), *recordStream);
+    recorder = wrapped.get();
+    platform = std::move(wrapped);
   }
 
-  std::ofstream traceFile;
+  std::unique_ptr<OutputFile> traceFile = createOutput(o.tracePath);
+  std::optional<std::ostream> traceStream;
   std::unique_ptr<Trace> trace;
-  if (!o.tracePath.empty()) {
-    traceFile.open(o.tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) throw UsageError{"cannot write " + o.tracePath};
-    trace = std::make_unique<Trace>(traceFile);
+  if (traceFile) {
+    traceStream.emplace(traceFile.get());
+    trace = std::make_unique<Trace>(*traceStream);
   }
 
   Service svc(*platform, o.commandLine);
@@ -281,7 +334,7 @@ int run(const Options& o, const char* argv0) {
   Game game(svc);
   game.frameLimit = o.frames;
   game.startCourse = o.startCourse;
-  game.defaultCourseFile = defaultCourseFile(o, argv0);
+  game.defaultCourseFile = courseFile;
   int status = runToEnd(game);
   // The file ran out while the courses before the start course were passed:
   // the game ended in victory at once, which a designer should not mistake for
@@ -291,21 +344,44 @@ int run(const Options& o, const char* argv0) {
               << (game.coursesLoaded == 1 ? " course" : " courses") << ": --start-course " << o.startCourse
               << " passed them all\n";
   svc.flushEcho();
-  if (trace) trace->flush();
-  if (!writeDumps(o, svc.screen()) && status == 0) status = 1;
+
+  // Every output is finished and closed, and each failure counts.
+  bool written = !svc.echoWriteFailed();
+  if (recorder != nullptr) recorder->finish();
+  if (recordFile && !recordFile->close()) written = false;
+  if (traceFile && !traceFile->close()) written = false;
+  if (!writeDumps(o, svc.screen())) written = false;
+  if (!platform->outputsFinished()) written = false;
+  std::string reason;
+  if (!svc.echoWriteFailed() && !finishStandardOutput(reason)) {
+    std::cerr << "marevol: cannot write standard output: " << reason << "\n";
+    written = false;
+  }
+  if (!written && status == 0) status = kOutputError;
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly.
+  const StopSignals stopSignals;
   try {
     bool exitNow = false;
     const Options o = parseOptions(argc, argv, exitNow);
-    if (exitNow) return 0;
+    if (exitNow) {
+      // --help, --version: their text must have reached its reader.
+      std::string reason;
+      if (finishStandardOutput(reason)) return 0;
+      std::cerr << "marevol: cannot write standard output: " << reason << "\n";
+      return kOutputError;
+    }
     return run(o, argc > 0 ? argv[0] : nullptr);
   } catch (const UsageError& e) {
     std::cerr << "marevol: " << e.message << "\nTry 'marevol --help'.\n";
+    return kUsageError;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "marevol: out of memory\n";
     return kUsageError;
   }
 }

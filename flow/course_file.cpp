@@ -128,6 +128,14 @@ CourseFile::~CourseFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+std::string CourseFile::locate(const std::string& name) {
+  try {
+    return resolveName(name);
+  } catch (const FatalError&) {
+    return name;
+  }
+}
+
 void CourseFile::open(const std::string& name) {
   if (name.empty()) throw FatalError(kBadFileNameOrNumber);
   if (isOpen()) throw FatalError(kFileAlreadyOpen);

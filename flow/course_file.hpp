@@ -38,6 +38,9 @@ class CourseFile {
   // - the file may not be read: "Permission denied".
   // Only the last component of the path is matched without regard to case.
   void open(const std::string& name);
+  // The path open(name) would open (after the case-insensitive match), or the
+  // name itself when there is none; opens nothing.
+  static std::string locate(const std::string& name);
   // The path that was opened (after the case-insensitive match).
   const std::string& path() const { return path_; }
   bool isOpen() const { return file_ != nullptr; }

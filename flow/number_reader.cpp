@@ -74,7 +74,18 @@ bool NumberScanner::feed(unsigned char c) {
       return false;
 
     case State::ampersand:
-      // Nothing is skipped after the "&".
+    case State::hexDigits:
+    case State::octDigits:
+      // Tabs and line breaks are skipped here too; only a blank ends the
+      // number after the "&".
+      if (c != ' ' && isIgnored(c)) return true;
+      break;
+    default:
+      break;
+  }
+
+  switch (state_) {
+    case State::ampersand:
       if (c == 'H' || c == 'h') {
         state_ = State::hexDigits;
       } else if (c == 'O' || c == 'o') {

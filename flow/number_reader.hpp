@@ -7,9 +7,10 @@
 //
 // Details of the conversion:
 // - Blanks, tabs, LF and CR are skipped everywhere, also between the digits and
-//   between sign and digits (" 1 5" is 15, "- 5" is -5), except after an "&":
-//   from the "&" on, the first character that is not a digit of the base ends
-//   the number ("&H1 0" is 1, "& 17" is 0).
+//   between sign and digits (" 1 5" is 15, "- 5" is -5); after an "&" only
+//   blanks are not: from the "&" on, a blank or any other character that is
+//   not a digit of the base ends the number ("&H1 0" is 1, "& 17" is 0), while
+//   tabs and line breaks are still skipped ("&H1<TAB>0" is 16).
 // - Letters are accepted in either case: e/E and d/D for the exponent, h/H and
 //   o/O after "&", a..f/A..F as hexadecimal digits.
 // - "&H" / "&O" / "&" followed by an octal digit give a plain non-negative whole

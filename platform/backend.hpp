@@ -88,6 +88,12 @@ class Backend {
 
   // True when a line of printed text should also go to standard output.
   virtual bool echoText() const { return false; }
+
+  // The program is ending: writes what the backend itself writes at the end
+  // (a window's exit screenshot). False when any file the backend wrote
+  // during the run could not be written (each failure was reported on
+  // standard error when it happened).
+  virtual bool outputsFinished() { return true; }
 };
 
 }  // namespace marevol

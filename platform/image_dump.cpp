@@ -1,6 +1,8 @@
 #include "platform/image_dump.hpp"
 
+#include "platform/file_replace.hpp"
 #include "platform/png_writer.hpp"
+#include "platform/printable.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -21,24 +23,13 @@ constexpr std::size_t kPixelCount = static_cast<std::size_t>(kScreenWidth) * kSc
   throw std::runtime_error(path + ": " + what);
 }
 
-std::string systemReason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes the bytes and closes the file, so that a failing close (a full disk
-// reports itself there) is not lost.
+// Writes the bytes through a temporary file renamed into place.
 void writeFile(const std::string& path, const std::string& header, const std::uint8_t* data, std::size_t n) {
-  errno = 0;
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) fail(path, "cannot open for writing: " + systemReason());
-  bool ok = std::fwrite(header.data(), 1, header.size(), f.get()) == header.size() &&
-            std::fwrite(data, 1, n, f.get()) == n;
-  std::FILE* raw = f.release();
-  if (std::fclose(raw) != 0) ok = false;
-  if (!ok) fail(path, "write failed: " + systemReason());
+  const std::string reason = replaceFile(path, [&](std::FILE* f) {
+    std::string r = writeBytes(f, header.data(), header.size());
+    return r.empty() ? writeBytes(f, data, n) : r;
+  });
+  if (!reason.empty()) throw std::runtime_error("cannot write " + printableText(path) + ": " + reason);
 }
 
 }  // namespace
@@ -59,7 +50,7 @@ void writeColourPng(const std::string& path, int width, int height, const std::u
       row[3 * x + 2] = c.b;
     }
   });
-  if (!reason.empty()) fail(path, "cannot write PNG: " + reason);
+  if (!reason.empty()) throw std::runtime_error("cannot write " + printableText(path) + ": " + reason);
 }
 
 void writePng(const Screen& screen, const std::string& path) {

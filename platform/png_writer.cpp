@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "platform/file_replace.hpp"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -67,11 +69,7 @@ std::string writeRgbPng(std::FILE* file, int width, int height, const RowSource&
 }
 
 std::string writeRgbPngFile(const std::string& path, int width, int height, const RowSource& rows) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return std::strerror(errno);
-  std::string reason = writeRgbPng(f, width, height, rows);
-  if (std::fclose(f) != 0 && reason.empty()) reason = std::strerror(errno);
-  return reason;
+  return replaceFile(path, [&](std::FILE* f) { return writeRgbPng(f, width, height, rows); });
 }
 
 }  // namespace marevol

@@ -19,22 +19,18 @@ class CollectingSink : public KeySink {
 }  // namespace
 
 RecordingBackend::RecordingBackend(Backend& inner, std::ostream& out) : inner_(inner), out_(out) {
-  writeLine("# recorded session: replay with --replay FILE");
+  writeLine(kRecordingHeader);
 }
 
 RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out)
     : owned_(std::move(inner)), inner_(*owned_), out_(out) {
-  writeLine("# recorded session: replay with --replay FILE");
+  writeLine(kRecordingHeader);
 }
 
 RecordingBackend::~RecordingBackend() {
-  // Nothing may escape a destructor; a failing stream has already lost the
-  // recording anyway.
+  // Nothing may escape a destructor; a failing stream reports itself.
   try {
-    writeClock();
-    // Where the session ended: a replay that should stop at the same point
-    // can be given --frames with this number.
-    writeLine("# session ended in frame " + std::to_string(frame_));
+    finish();
   } catch (...) {
   }
 }
@@ -44,10 +40,19 @@ void RecordingBackend::flush() {
   out_.flush();
 }
 
-void RecordingBackend::writeLine(const std::string& line) {
-  out_ << line << '\n';
+void RecordingBackend::finish() {
+  if (finished_) return;
+  finished_ = true;
+  writeClock();
+  // Where the session ended: a replay that should stop at the same point
+  // can be given --frames with this number.
+  writeLine(kRecordingEnd + std::to_string(frame_));
   out_.flush();
 }
+
+bool RecordingBackend::outputsFinished() { return inner_.outputsFinished(); }
+
+void RecordingBackend::writeLine(const std::string& line) { out_ << line << '\n'; }
 
 void RecordingBackend::writeClock() {
   if (readings_.empty()) return;
@@ -91,7 +96,7 @@ TimeOfDay RecordingBackend::timeOfDay() {
 }
 
 bool RecordingBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
-  writeClock();
+  flush();
   std::vector<KeyDown> keys;
   if (kind == WaitKind::LineInput && !held_.empty()) {
     // The line editor is waiting for exactly these keys.
@@ -112,7 +117,7 @@ bool RecordingBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sin
 }
 
 void RecordingBackend::playTone(int hz, double seconds) {
-  writeClock();
+  flush();
   inner_.playTone(hz, seconds);
 }
 

@@ -20,8 +20,13 @@
 // themselves, as keys already typed before a wait do not end it.
 //
 // Clock readings before the first race frame cannot be replayed from a script
-// and are left out. Every line is flushed when it is written, so a session
-// that is killed keeps what it recorded.
+// and are left out.
+//
+// The first line is kRecordingHeader and the last one kRecordingEnd followed by
+// the number of the last frame: a reader can so tell a complete recording from
+// one that was cut short. The stream is flushed before every blocking point
+// (a wait, a tone), so a session that is killed keeps what it recorded; an
+// OutputFile underneath also writes its whole lines out every 100 ms.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +38,17 @@
 
 namespace marevol {
 
+// The first line of every recording.
+inline constexpr const char* kRecordingHeader = "# recorded session: replay with --replay FILE";
+// The last line of a complete recording starts with this, and the frame number follows.
+inline constexpr const char* kRecordingEnd = "# session ended in frame ";
+
 class RecordingBackend : public Backend {
  public:
   RecordingBackend(Backend& inner, std::ostream& out);
   // Owns the backend it wraps.
   RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out);
-  // Writes the clock readings not yet written.
+  // Calls finish() unless it was called.
   ~RecordingBackend() override;
   RecordingBackend(const RecordingBackend&) = delete;
   RecordingBackend& operator=(const RecordingBackend&) = delete;
@@ -53,8 +63,11 @@ class RecordingBackend : public Backend {
   void bell() override;
   bool echoText() const override;
 
-  // Writes the pending clock readings now (also done by the destructor).
+  // Writes the pending clock readings now and flushes the stream.
   void flush();
+  // Writes the pending clock readings and the end line, and flushes; once.
+  void finish();
+  bool outputsFinished() override;
 
  private:
   void writeLine(const std::string& line);
@@ -67,6 +80,7 @@ class RecordingBackend : public Backend {
   bool frameDelivered_ = false;
   std::vector<KeyDown> held_;
   std::vector<TimeOfDay> readings_;  // clock readings of frame_ not yet written
+  bool finished_ = false;
 };
 
 }  // namespace marevol

@@ -80,4 +80,6 @@ void ReplayBackend::bell() {
 
 bool ReplayBackend::echoText() const { return window_.echoText(); }
 
+bool ReplayBackend::outputsFinished() { return window_.outputsFinished(); }
+
 }  // namespace marevol

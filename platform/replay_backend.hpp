@@ -37,6 +37,7 @@ class ReplayBackend : public Backend {
   void playTone(int hz, double seconds) override;
   void bell() override;
   bool echoText() const override;
+  bool outputsFinished() override;
 
   // The script side, for tests and for reports.
   const HeadlessBackend& script() const { return script_; }

@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/printable.hpp"
 
 namespace marevol {
 
 class ScriptError : public std::runtime_error {
  public:
   ScriptError(int line, const std::string& message)
-      : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
+      : std::runtime_error("line " + std::to_string(line) + ": " + printableText(message)), line_(line) {}
   int line() const { return line_; }
 
  private:

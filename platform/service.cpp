@@ -1,6 +1,8 @@
 #include "platform/service.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.hpp"
@@ -67,8 +69,7 @@ void Service::waitSeconds(int n) {
   // Keys that arrived before the wait are already waiting: they go into the
   // buffer now and do not end the wait.
   backend_.deliverKeys(keyboard_);
-  std::fflush(stdout);
-  present();
+  beforeBlocking();
   const std::int64_t ticks = secondsToTicks(n);
   if (ticks > 0) backend_.waitTicks(ticks, WaitKind::Timed, keyboard_);
 }
@@ -81,7 +82,7 @@ void Service::soundBell() {
 void Service::playMelody(std::string_view notes) {
   const std::vector<MelodyPart> parts = interpretMelody(notes, melody_);
   if (parts.empty()) return;
-  present();  // the melody blocks
+  beforeBlocking();  // the melody blocks
   for (const MelodyPart& part : parts) {
     const double seconds = part.seconds();
     if (trace_ != nullptr && part.hz != 0) trace_->tone(part.hz, seconds * 1000.0);
@@ -176,8 +177,7 @@ void Service::pause() {
   // Keys typed before the pause stay in the buffer; the key that ends the
   // pause is taken by the pause and never reaches the buffer.
   backend_.deliverKeys(keyboard_);
-  std::fflush(stdout);
-  present();
+  beforeBlocking();
   ConsumingSink consumed;
   backend_.waitTicks(-1, WaitKind::KeyPress, consumed);
 }
@@ -188,9 +188,22 @@ void Service::waitForAnyKey() {
   waitForKeyDown(WaitKind::KeyPress);
 }
 
-void Service::waitForKeyDown(WaitKind kind) {
-  std::fflush(stdout);
+void Service::beforeBlocking() {
+  // What was printed and traced so far is out before the program waits (a
+  // waiting prompt is visible; a run killed during the wait keeps its trace).
+  if (std::fflush(stdout) != 0) echoFailed();
+  if (trace_ != nullptr) trace_->flush();
   present();
+}
+
+void Service::echoFailed() {
+  if (echoFailed_) return;
+  echoFailed_ = true;
+  std::fprintf(stderr, "marevol: cannot write standard output: %s\n", std::strerror(errno != 0 ? errno : EIO));
+}
+
+void Service::waitForKeyDown(WaitKind kind) {
+  beforeBlocking();
   backend_.waitTicks(-1, kind, keyboard_);
 }
 
@@ -210,8 +223,10 @@ void Service::echoLineEnd() {
   out += '\n';
   // Buffered: the panel alone echoes five lines per frame. Before the program
   // blocks the echo is flushed, so a waiting prompt is visible.
-  std::fwrite(out.data(), 1, out.size(), stdout);
   echoLine_.clear();
+  if (echoFailed_) return;
+  errno = 0;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) echoFailed();
 }
 
 }  // namespace marevol

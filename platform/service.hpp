@@ -78,6 +78,10 @@ class Service : private TextEcho {
     if (!echoLine_.empty()) echoLineEnd();
   }
 
+  // True once the text echo could not be written to standard output (the
+  // failure was reported on standard error; the echo stops there).
+  bool echoWriteFailed() const { return echoFailed_; }
+
   // --- tracing ---
   void setTrace(Trace* trace) { trace_ = trace; }
   Trace* trace() const { return trace_; }
@@ -87,6 +91,10 @@ class Service : private TextEcho {
   void echoLineEnd() override;
   // Blocks at a point that needs a key (pause, fatal report, line input).
   void waitForKeyDown(WaitKind kind);
+  // Before the program blocks: the echo and the trace are written out and the
+  // screen is shown.
+  void beforeBlocking();
+  void echoFailed();
 
   Backend& backend_;
   Screen screen_;
@@ -97,6 +105,7 @@ class Service : private TextEcho {
   std::string echoLine_;
   std::uint64_t frame_ = 0;
   Trace* trace_ = nullptr;
+  bool echoFailed_ = false;
 };
 
 }  // namespace marevol

@@ -131,6 +131,8 @@ TEST_F(CourseFileTest, SeparatorsTable) {
       {"tab inside a number is ignored", "1\t2,\t3", {num(12), num(3), kEnd}},
       {"rest of the text up to the separator is ignored", "25X7,3", {num(25), num(3), kEnd}},
       {"hexadecimal and octal", "&H1F,&O17,&17", {num(31), num(15), num(15), kEnd}},
+      {"tab and bare LF inside hexadecimal and octal numbers", "10,20,&H1\t0,&H1\n0,&O1\t7",
+       {num(10), num(20), num(16), num(16), num(15), kEnd}},
       {"record cut short", "10,20,", {num(10), num(20), kEnd, kPastEnd}},
       {"trailing blanks are part of the separator", "10,20   ", {num(10), num(20), kEnd}},
       {"blanks after the last line end", "10,20\r\n  ", {num(10), num(20), kMore, kPastEnd}},

@@ -152,14 +152,17 @@ TEST(HeadlessBackendTest, WaitLinesAreTakenInOrder) {
 
 TEST(HeadlessBackendTest, TonesAdvanceTheClockByTheirLength) {
   HeadlessBackend b = make("");
+  std::vector<RecordedTone> tones;
+  b.setToneListener([&tones](const RecordedTone& t) { tones.push_back(t); });
   b.playTone(1047, 0.45);
   b.playTone(0, 0.0625);
   b.bell();
   b.bell();
-  ASSERT_EQ(b.tones().size(), 2u);
-  EXPECT_EQ(b.tones()[0].hz, 1047);
-  EXPECT_DOUBLE_EQ(b.tones()[0].seconds, 0.45);
-  EXPECT_EQ(b.tones()[1].hz, 0);
+  ASSERT_EQ(tones.size(), 2u);
+  EXPECT_EQ(b.toneCount(), 2u);
+  EXPECT_EQ(tones[0].hz, 1047);
+  EXPECT_DOUBLE_EQ(tones[0].seconds, 0.45);
+  EXPECT_EQ(tones[1].hz, 0);
   EXPECT_EQ(b.elapsedNanoseconds(), 512500000u);
   EXPECT_EQ(b.bells(), 2);
   // Lengths that are not a positive finite number take no time.

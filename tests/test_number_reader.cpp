@@ -88,9 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"&o17", 15.0f, false}, NumberCase{"&HFFFF", 65535.0f, false},
         NumberCase{"&H10000", 65536.0f, false}, NumberCase{" &H10", 16.0f, false},
         NumberCase{"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0f, false},
-        // Nothing is skipped after the "&".
+        // A blank ends the number after the "&"; tabs and line breaks are
+        // skipped there as everywhere.
         NumberCase{"&H 10", 0.0f, false}, NumberCase{"&H1 0", 1.0f, false},
-        NumberCase{"& 17", 0.0f, false}, NumberCase{"&\t17", 0.0f, false},
+        NumberCase{"& 17", 0.0f, false}, NumberCase{"&\t17", 15.0f, false},
+        NumberCase{"&H1\t0", 16.0f, false}, NumberCase{"&H1\n0", 16.0f, false},
+        NumberCase{"&O1\t7", 15.0f, false}, NumberCase{"&\r\nH1\tF", 31.0f, false},
+        NumberCase{"&H1\t 0", 1.0f, false},
         NumberCase{"&H", 0.0f, false}, NumberCase{"&", 0.0f, false},
         NumberCase{"&8", 0.0f, false}, NumberCase{"&O8", 0.0f, false},
         NumberCase{"&178", 15.0f, false}, NumberCase{"&H1G", 1.0f, false},

@@ -405,7 +405,7 @@ TEST(ReplayBackendTest, TheWindowShowsPlaysAndPacesWhileTheScriptDecides) {
   EXPECT_EQ(text(sink.keys), "Space Right");
   EXPECT_EQ(window.log, (std::vector<std::string>{"waitTicks 1", "beginFrame 1", "busyWait 10", "deliverKeys",
                                                   "present", "playTone 1319 0.450000", "bell", "waitTicks 36"}));
-  EXPECT_EQ(replay.script().tones().size(), 1u);
+  EXPECT_EQ(replay.script().toneCount(), 1u);
   EXPECT_EQ(replay.script().bells(), 1);
 }
 

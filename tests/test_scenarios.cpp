@@ -324,7 +324,9 @@ TEST(Scenario, CommandLineNumberSetsBusyWaitPasses) {
     const char* text;
     float delay;
   };
-  const Case cases[] = {{"", 0}, {"25", 25}, {"  1 5", 15}, {"2.9", 2.9f}, {"-5", -5}, {"1e3", 1000}, {"&H10", 16}, {"x", 0}};
+  const Case cases[] = {{"", 0}, {"25", 25}, {"  1 5", 15}, {"2.9", 2.9f}, {"-5", -5}, {"1e3", 1000}, {"&H10", 16}, {"x", 0},
+                       // The same rule as the course file: tabs skipped also after "&", a blank ends it.
+                       {"&H1\t0", 16}, {"&o1\t7", 15}, {"&H1 0", 1}, {"1\t5", 15}};
   for (const Case& c : cases) {
     Scenario sc{kOpenWater, true, "wait Shift\n", c.text, 1, {}};
     const auto r = run(sc);

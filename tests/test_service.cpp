@@ -188,12 +188,14 @@ TEST(ServiceTest, MelodyPlaysItsTonesAndTracesThem) {
   std::ostringstream out;
   Trace trace(out);
   r.service.setTrace(&trace);
+  std::vector<RecordedTone> tones;
+  r.backend.setToneListener([&tones](const RecordedTone& t) { tones.push_back(t); });
   r.service.playMelody("cdefcdc");
 
   const std::vector<int> hz = {1047, 1175, 1319, 1397, 1047, 1175, 1047};
   const double sounding = 262 * 2048.0 / 1193180.0, silent = 37 * 2048.0 / 1193180.0;
-  const std::vector<RecordedTone>& tones = r.backend.tones();
   ASSERT_EQ(tones.size(), 14u);
+  EXPECT_EQ(r.backend.toneCount(), 14u);
   for (std::size_t i = 0; i < hz.size(); ++i) {
     EXPECT_EQ(tones[2 * i].hz, hz[i]) << i;
     EXPECT_DOUBLE_EQ(tones[2 * i].seconds, sounding) << i;

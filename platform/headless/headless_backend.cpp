@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/fatal.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace marevol {
 
@@ -31,9 +32,14 @@ std::uint64_t startNanoseconds(const TimeOfDay& t) {
 HeadlessBackend::HeadlessBackend(Script script, HeadlessOptions options)
     : script_(std::move(script)), options_(options), startNs_(startNanoseconds(options.start)) {}
 
-void HeadlessBackend::present(const Screen&) {}
+void HeadlessBackend::checkStop() {
+  if (stopRequested()) throw ProgramEnd{0};
+}
+
+void HeadlessBackend::present(const Screen&) { checkStop(); }
 
 void HeadlessBackend::beginFrame(std::uint64_t frame) {
+  checkStop();
   elapsedNs_ += kTickNs;
   frame_ = frame;
   clockIndex_ = 0;
@@ -43,6 +49,7 @@ void HeadlessBackend::beginFrame(std::uint64_t frame) {
 void HeadlessBackend::busyWait(std::uint64_t passes) { busyPasses_ += passes; }
 
 void HeadlessBackend::deliverKeys(KeySink& sink) {
+  checkStop();
   if (frameKeysDelivered_) return;
   frameKeysDelivered_ = true;
   auto it = script_.frameKeys.find(frame_);
@@ -58,6 +65,7 @@ TimeOfDay HeadlessBackend::timeOfDay() {
 }
 
 bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
+  checkStop();
   if (nextWait_ < script_.waits.size()) {
     const std::vector<KeyDown>& keys = script_.waits[nextWait_++];
     if (!keys.empty()) {
@@ -85,7 +93,9 @@ bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink
 }
 
 void HeadlessBackend::playTone(int hz, double seconds) {
-  tones_.push_back(RecordedTone{hz, seconds});
+  checkStop();
+  ++toneCount_;
+  if (toneListener_) toneListener_(RecordedTone{hz, seconds});
   // The clock advances by the tone's length to the nearest nanosecond; a
   // length that is not a positive finite number takes no time, and a length
   // beyond a day is held at a day.

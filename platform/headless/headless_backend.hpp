@@ -7,9 +7,16 @@
 // or by one tick when a key ends it; a wait for a key press advances it by one
 // tick; a tone or silence advances it by its exact length. The time of day read
 // by the game is the clock truncated to hundredths (wrapping at midnight).
+//
+// While a StopSignals object lives, SIGINT, SIGTERM or SIGHUP make the next
+// call throw ProgramEnd{0}, as closing a window does.
+//
+// The backend keeps no list that grows with the run: tones are counted, and
+// handed to a listener when one is set.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/backend.hpp"
@@ -42,7 +49,9 @@ class HeadlessBackend : public Backend {
   bool echoText() const override { return options_.echo; }
 
   // What happened, for tests.
-  const std::vector<RecordedTone>& tones() const { return tones_; }
+  using ToneListener = std::function<void(const RecordedTone&)>;
+  void setToneListener(ToneListener listener) { toneListener_ = std::move(listener); }
+  std::uint64_t toneCount() const { return toneCount_; }
   int bells() const { return bells_; }
   std::uint64_t elapsedNanoseconds() const { return elapsedNs_; }
   std::size_t waitsUsed() const { return nextWait_; }
@@ -51,6 +60,8 @@ class HeadlessBackend : public Backend {
   static constexpr std::uint64_t kTickNs = 54925494;  // 65536 / 1193180 s
 
  private:
+  static void checkStop();
+
   Script script_;
   HeadlessOptions options_;
   std::uint64_t startNs_ = 0;
@@ -60,7 +71,8 @@ class HeadlessBackend : public Backend {
   std::size_t clockIndex_ = 0;  // next scripted clock reading of the current frame
   std::size_t nextWait_ = 0;
   std::uint64_t busyPasses_ = 0;
-  std::vector<RecordedTone> tones_;
+  ToneListener toneListener_;
+  std::uint64_t toneCount_ = 0;
   int bells_ = 0;
 };
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/fatal.hpp"
+#include "platform/printable.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_png.hpp"
@@ -40,37 +42,6 @@ constexpr int kSliceMs = 20;
 constexpr auto kUnpacedRedraw = std::chrono::milliseconds(16);
 // The screenshot key's picture: 5 x 12 pixels per screen pixel, exactly 4:3.
 constexpr int kShotScaleX = 5, kShotScaleY = 12;
-
-// --- signals ---------------------------------------------------------------
-
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void onStopSignal(int) { gStopSignal = 1; }
-
-// SIGINT and SIGTERM end the program cleanly: the handler only raises a flag
-// that every backend call looks at. No SA_RESTART, so a signal also cuts a
-// sleep short.
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
-    sigaction(SIGINT, &sa, &oldInt_);
-    sigaction(SIGTERM, &sa, &oldTerm_);
-  }
-  ~StopSignals() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-};
 
 // --- keys ------------------------------------------------------------------
 
@@ -160,10 +131,11 @@ class SdlBackend final : public Backend {
   bool waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) override;
   void playTone(int hz, double seconds) override;
   void bell() override;
+  bool outputsFinished() override;
 
  private:
   void checkStop() const {
-    if (quit_ || gStopSignal != 0) throw ProgramEnd{0};
+    if (quit_ || stopRequested()) throw ProgramEnd{0};
   }
   // Handles every event that is waiting.
   void pumpEvents();
@@ -197,6 +169,8 @@ class SdlBackend final : public Backend {
 
   std::deque<KeyDown> keys_;
   bool quit_ = false;
+  bool outputFailed_ = false;   // a screenshot could not be written
+  bool exitShotWritten_ = false;
 
   bool paced_ = true;
   Clock::duration framePeriod_{};
@@ -215,7 +189,7 @@ Clock::duration toDuration(double seconds) {
 
 SdlBackend::SdlBackend(const SdlOptions& options)
     : options_(options), picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
-  // The backend handles SIGINT and SIGTERM itself (above).
+  // The backend handles SIGINT, SIGTERM and SIGHUP itself (stop_signals.hpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The backend draws the picture into the window's own pixels (see draw);
   // no OpenGL is loaded, which keeps the program small and its CPU share low
@@ -271,10 +245,16 @@ SdlBackend::SdlBackend(const SdlOptions& options)
 }
 
 SdlBackend::~SdlBackend() {
-  if (!options_.exitScreenshot.empty()) saveWindowPicture(options_.exitScreenshot);
+  outputsFinished();
   audio_.reset();
   SDL_DestroyWindow(window_);
   SDL_Quit();
+}
+
+bool SdlBackend::outputsFinished() {
+  if (!exitShotWritten_ && !options_.exitScreenshot.empty()) saveWindowPicture(options_.exitScreenshot);
+  exitShotWritten_ = true;
+  return !outputFailed_;
 }
 
 // --- events ----------------------------------------------------------------
@@ -595,6 +575,7 @@ void SdlBackend::saveScreenshot() {
   std::FILE* f = sdl::createScreenshotFile("marevol", name);
   if (f == nullptr) {
     std::fprintf(stderr, "marevol: cannot write a screenshot: %s\n", name.c_str());
+    outputFailed_ = true;
     return;
   }
   const std::vector<std::uint32_t>& pic = picture_;
@@ -615,10 +596,11 @@ void SdlBackend::saveScreenshot() {
     std::fprintf(stderr, "marevol: cannot write %s: %s\n", name.c_str(),
                  reason.empty() ? std::strerror(errno) : reason.c_str());
     std::remove(name.c_str());
+    outputFailed_ = true;
     return;
   }
   std::printf("Screenshot written: %s\n", name.c_str());
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) outputFailed_ = true;
 }
 
 void SdlBackend::saveWindowPicture(const std::string& path) {
@@ -627,22 +609,30 @@ void SdlBackend::saveWindowPicture(const std::string& path) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
     std::fprintf(stderr, "marevol: cannot read the window back: %s\n", SDL_GetError());
+    outputFailed_ = true;
     return;
   }
   const int w = surface->w, h = surface->h;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    outputFailed_ = true;
+    return;
+  }
   const int converted = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
                                           SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (converted != 0) {
     std::fprintf(stderr, "marevol: cannot read the window back: %s\n", SDL_GetError());
+    outputFailed_ = true;
     return;
   }
   const std::string reason = sdl::writeRgbPngFile(path, w, h, [&rgb, w](int y, std::uint8_t* row) {
     std::memcpy(row, rgb.data() + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
   });
-  if (!reason.empty()) std::fprintf(stderr, "marevol: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  if (!reason.empty()) {
+    std::fprintf(stderr, "marevol: cannot write %s: %s\n", printableText(path).c_str(), reason.c_str());
+    outputFailed_ = true;
+  }
 }
 
 }  // namespace

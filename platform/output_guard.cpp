@@ -1,0 +1,78 @@
+#include "platform/output_guard.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/printable.hpp"
+
+namespace marevol {
+
+namespace {
+
+// The absolute path of `path` with its folder resolved (symbolic links,
+// "." and ".."); the last part as written.
+std::string resolvedPath(const std::string& path) {
+  std::string dir = ".", base = path;
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    base = path.substr(slash + 1);
+  }
+  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+    std::string out = real;
+    std::free(real);
+    if (out.empty() || out.back() != '/') out += '/';
+    return out + base;
+  }
+  return path;
+}
+
+bool writableKind(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;  // will be created
+  return S_ISREG(st.st_mode);
+}
+
+char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Same folder, and last parts that differ at most in the case of ASCII letters.
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  const std::size_t slash = a.rfind('/');
+  if (a.size() != b.size() || slash != b.rfind('/') || a.compare(0, slash + 1, b, 0, slash + 1) != 0) return false;
+  for (std::size_t i = slash + 1; i < a.size(); ++i)
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  return true;
+}
+
+std::string describe(const NamedFile& f) { return f.role + " " + printableText(f.path); }
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  const bool ea = ::stat(a.c_str(), &sa) == 0, eb = ::stat(b.c_str(), &sb) == 0;
+  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return resolvedPath(a) == resolvedPath(b);
+}
+
+std::optional<std::string> findOutputClash(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const NamedFile& out = outputs[i];
+    if (out.path.empty() || !writableKind(out.path)) continue;
+    for (const NamedFile& in : inputs) {
+      if (in.path.empty()) continue;
+      if (sameFile(out.path, in.path) || (in.anyCase && sameIgnoringCase(resolvedPath(out.path), resolvedPath(in.path))))
+        return describe(out) + " is the same file as " + describe(in) + ", which it would overwrite";
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!outputs[j].path.empty() && sameFile(out.path, outputs[j].path))
+        return describe(out) + " is the same file as " + describe(outputs[j]) + "; give each output its own file";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace marevol

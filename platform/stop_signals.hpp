@@ -1,0 +1,26 @@
+// SIGINT, SIGTERM and SIGHUP end the program cleanly: while a StopSignals
+// object lives, the handler only raises a flag, which the backends look at in
+// every call (and, in a window, at least every 20 ms while blocked); they then
+// end the run as a closed window does, so every output is finished. No
+// SA_RESTART, so a signal also cuts a sleep short.
+#pragma once
+
+#include <csignal>
+
+namespace marevol {
+
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction old_[3] {};
+};
+
+// True once one of the signals arrived.
+bool stopRequested();
+
+}  // namespace marevol
