@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -148,6 +150,23 @@ TEST(HeadlessBackendTest, WaitLinesAreTakenInOrder) {
   EXPECT_EQ(sink.keys[0].code, 'a');
   EXPECT_EQ(sink.keys[1].code, 'b');
   EXPECT_EQ(b.elapsedNanoseconds(), 20 * HeadlessBackend::kTickNs);
+}
+
+// A run of any length keeps the backend's memory flat: tones are counted and
+// handed to a listener, not kept.
+TEST(HeadlessBackendTest, KeepsNoListThatGrowsWithTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator keeps no mallinfo figures";
+#else
+  HeadlessBackend b = make("");
+  const std::size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 100000; ++i) {
+    b.playTone(1047, 0.45);
+    b.bell();
+  }
+  EXPECT_LT(mallinfo2().uordblks - before, 4096u);
+  EXPECT_EQ(b.toneCount(), 100000u);
+#endif
 }
 
 TEST(HeadlessBackendTest, TonesAdvanceTheClockByTheirLength) {
