@@ -1,14 +1,17 @@
 // Whole frames, the parts of a frame, the course drawing's growth with the
 // number and size of obstacles, and start-up to the first frame.
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support.hpp"
+#include "bench/allocation_count.hpp"
+#include "bench/courses.hpp"
+#include "bench/cruise.hpp"
+#include "bench/paint_count.hpp"
+#include "bench/session.hpp"
 #include "display/boat.hpp"
 #include "display/course_view.hpp"
 #include "display/playfield.hpp"
@@ -16,13 +19,14 @@
 #include "sim/controls.hpp"
 #include "sim/frame_loop.hpp"
 #include "sim/probes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace marevol::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames of one cycle: the autopilot's first frames on the course. The
+// Frames of one cycle: the cruise autopilot's first frames on the course. The
 // benchmark runs them in order and then puts the game back to its first race
 // frame, so every timed frame is a frame of a real, crash-free race.
 constexpr std::uint64_t kCycleFrames = 10000;
@@ -46,7 +50,7 @@ Cycle& cycleFor(const std::string& name) {
   if (auto it = cycles.find(name); it != cycles.end()) return *it->second;
   auto c = std::make_unique<Cycle>();
   c->course = &courseCase(name);
-  PilotPlan plan = pilot(c->course->fileText, kCycleFrames);
+  CruisePlan plan = planCruise(c->course->fileText, kCycleFrames);
   c->keys = std::move(plan.keys);
   c->crashes = plan.crashes;
   c->session = std::make_unique<Session>(c->course->fileText);
@@ -139,11 +143,6 @@ Cycle& partsCycle(benchmark::State& state) {
   c.index = c.keys.size();  // no keys from here on
   state.SetLabel(c.course->label);
   return c;
-}
-
-void allocationCounter(benchmark::State& state, std::uint64_t allocs0) {
-  state.counters["allocs"] =
-      static_cast<double>(allocationCount() - allocs0) / static_cast<double>(state.iterations());
 }
 
 void BM_Part_DrawCourse(benchmark::State& state) {
@@ -266,10 +265,8 @@ BENCHMARK(BM_DrawCourseScaling)
 // first race frame.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   const CourseCase& c = courseCase("heaviest");
-  ScratchDir dir;
+  support::TempWorkDir dir("marevol-bench");
   dir.write("marevol.dat", c.fileText);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
   const std::uint64_t allocs0 = allocationCount();
   for (auto _ : state) {
     BenchBackend backend;
@@ -283,7 +280,6 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(runFrame(game));
   }
   allocationCounter(state, allocs0);
-  std::filesystem::current_path(old);
   state.SetLabel(c.label);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,7 @@
 // runs of scripts/bench.sh:
 //   marevol_bench --make-run COURSE DIR FRAMES
 // writes DIR/marevol.dat (the course: heaviest, synthetic30 or sparse) and
-// DIR/run.script (autopilot keys that keep the boat racing for FRAMES frames).
+// DIR/run.script (cruise autopilot keys that keep the boat racing for FRAMES frames).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support.hpp"
+#include "bench/allocation_count.hpp"
+#include "bench/courses.hpp"
+#include "bench/cruise.hpp"
 
 namespace {
 
@@ -56,10 +58,10 @@ int makeRun(const std::string& name, const std::string& dir, const std::string& 
     std::ofstream out(std::filesystem::path(dir) / "marevol.dat", std::ios::binary | std::ios::trunc);
     out << c.fileText;
   }
-  const PilotPlan plan = pilot(c.fileText, frames);
+  const CruisePlan plan = planCruise(c.fileText, frames);
   {
     std::ofstream out(std::filesystem::path(dir) / "run.script", std::ios::binary | std::ios::trunc);
-    out << planScript(plan);
+    out << cruiseScript(plan);
   }
   std::printf("course: %s\nautopilot: %zu frames planned, %d unavoidable crashes, %llu frames simulated%s\n",
               c.label.c_str(), plan.keys.size(), plan.crashes, static_cast<unsigned long long>(plan.simulated),

@@ -1,21 +1,18 @@
 // The drawing primitives, turtle strings and the course file reader.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support.hpp"
+#include "bench/allocation_count.hpp"
 #include "flow/course_file.hpp"
 #include "platform/screen.hpp"
 #include "platform/turtle.hpp"
+#include "support/temp_dir.hpp"
 
 namespace marevol::bench {
 namespace {
-
-void allocationCounter(benchmark::State& state, std::uint64_t allocs0) {
-  state.counters["allocs"] =
-      static_cast<double>(allocationCount() - allocs0) / static_cast<double>(state.iterations());
-}
 
 void pixelRate(benchmark::State& state, std::int64_t pixels) {
   state.counters["px"] = static_cast<double>(pixels);
@@ -141,7 +138,7 @@ BENCHMARK(BM_Turtle)->DenseRange(0, 2);
 // A 10 MB course file: courses of 29 records and a terminator, numbers of the
 // kinds real courses use, CR LF line ends.
 const std::string& tenMegabyteFile() {
-  static ScratchDir dir;
+  static const support::TempDir dir("marevol-bench");
   static std::string path;
   if (!path.empty()) return path;
   std::string text;

@@ -1,16 +1,11 @@
 #include "display/boat.hpp"
 
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 
 namespace marevol {
 
-namespace {
-
-long double hullTurn(float heading) { return (8.0L - heading) * 45.0L; }
-
-}  // namespace
-
-std::string hullPath(float heading) { return "TA" + wholeText(hullTurn(heading)) + "U10E7F7D20L13U10"; }
+std::string hullPath(float heading) { return "TA" + wholeText(headingTurnDegrees(heading)) + "U10E7F7D20L13U10"; }
 
 // Per sail shape: the turn added to the hull's turn minus 360, and the boom.
 struct SailDrawing {
@@ -23,7 +18,7 @@ constexpr SailDrawing kSailDrawings[] = {
 };
 
 std::string sailPath(float heading, float sailShape) {
-  const long double a = hullTurn(heading) - 360.0L;
+  const long double a = headingTurnDegrees(heading) - 360.0L;
   for (const SailDrawing& d : kSailDrawings)
     if (sailShape == d.shape) return "TA" + wholeText(a + d.extraTurn) + d.move;
   return "";  // no sail for any other shape

@@ -1,6 +1,7 @@
 #include "display/playfield.hpp"
 
 #include "display/wind_arrow.hpp"
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 
 namespace marevol {
@@ -41,7 +42,7 @@ bool drawPlayfield(Game& game) {
   if (interrupted()) return true;
   printWindName(game);
   if (interrupted()) return true;
-  st.fuel = 500;
+  st.fuel = kFuelPerAttempt;
   return interrupted();
 }
 

@@ -34,20 +34,24 @@ void showFatalReport(Service& svc, const std::string& message) {
   svc.waitForAnyKey();
 }
 
+Transfer advance(Game& game, Transfer next) {
+  switch (next) {
+    case Transfer::Run: return runFrames(game);
+    case Transfer::Crash: return crashReset(game);
+    case Transfer::Complete: return completeCourse(game);
+    case Transfer::NextCourse: return nextCourse(game);
+    case Transfer::GameOver: gameOver(game); return Transfer::Quit;
+    case Transfer::Victory: victory(game); return Transfer::Quit;
+    case Transfer::Quit: break;
+  }
+  return Transfer::Quit;
+}
+
 int runGame(Game& game) {
   try {
     Transfer next = startGame(game);
-    for (;;) {
-      switch (next) {
-        case Transfer::Run: next = runFrames(game); break;
-        case Transfer::Crash: next = crashReset(game); break;
-        case Transfer::Complete: next = completeCourse(game); break;
-        case Transfer::NextCourse: next = nextCourse(game); break;
-        case Transfer::GameOver: gameOver(game); return 0;
-        case Transfer::Victory: victory(game); return 0;
-        case Transfer::Quit: return 0;
-      }
-    }
+    while (next != Transfer::Quit) next = advance(game, next);
+    return 0;
   } catch (const FatalError& e) {
     showFatalReport(game.svc, e.what());
     return 1;

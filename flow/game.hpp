@@ -52,6 +52,10 @@ struct Game {
   int startCourse = 1;
 };
 
+// One step of the game loop: carries out `next` and says where control goes
+// then. Run, Crash, Complete and NextCourse run their step; GameOver and
+// Victory show their end of the game and give Quit; Quit gives Quit.
+Transfer advance(Game& game, Transfer next);
 // Runs the whole program from start-up to its end; returns the exit status.
 // A fatal error shows its report, waits for a key and gives status 1.
 int runGame(Game& game);

@@ -1,6 +1,7 @@
 #include "flow/race_end.hpp"
 
 #include "flow/course_loading.hpp"
+#include "flow/race_rules.hpp"
 #include "platform/trace.hpp"
 #include "sim/frame_loop.hpp"
 
@@ -26,13 +27,13 @@ Transfer crashReset(Game& game) {
   if (st.levelDone != 1) traceEvent(game, "crash");  // not after a completed course
   game.svc.soundBell();
   game.svc.waitSeconds(1);
-  st.boatY = 130;
+  st.boatY = kBoatStartY;
   st.speed = 0;
   st.sail = 0;
   st.scroll = 0;
   st.heading = 0;
   st.windStrength = 6;
-  st.fuel = 500;
+  st.fuel = kFuelPerAttempt;
   st.motorOn = 0;
   st.lives -= 1;
   if (st.lives < 0) return Transfer::GameOver;

@@ -2,6 +2,7 @@
 
 #include "display/playfield.hpp"
 #include "flow/course_loading.hpp"
+#include "flow/race_rules.hpp"
 #include "sim/frame_loop.hpp"
 
 namespace marevol {
@@ -23,8 +24,8 @@ bool prepareState(Game& game) {
   for (std::size_t n = 1; n <= 10; ++n) st.windNames[n] = kWindNames[n];
   if (svc.takeF10Pending()) return true;
   st.windStrength = 6;
-  st.boatY = 130;
-  st.boatX = 300;
+  st.boatY = kBoatStartY;
+  st.boatX = kBoatStartX;
   return svc.takeF10Pending();
 }
 

@@ -4,6 +4,7 @@
 #include "display/course_view.hpp"
 #include "display/playfield.hpp"
 #include "flow/number_reader.hpp"
+#include "flow/race_rules.hpp"
 #include "platform/fatal.hpp"
 #include "platform/numbers.hpp"
 #include "sim/controls.hpp"
@@ -52,7 +53,7 @@ FrameEnd runFrame(Game& game) {
   }
   drawCourse(svc.screen(), st);                      // 4
   rollWindDice(game);                                // 5
-  if (st.dice == 75) turnWind(game);
+  if (st.dice == kDiceWindTurns) turnWind(game);
   updatePanel(game);                                 // 6
   burnFuel(st);
   changeWindStrength(game);                          // 7

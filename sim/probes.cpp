@@ -1,12 +1,13 @@
 #include "sim/probes.hpp"
 
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 
 namespace marevol {
 
 namespace {
 
-std::string turnAngleText(float heading) { return wholeText((8.0L - heading) * 45.0L); }
+std::string turnAngleText(float heading) { return wholeText(headingTurnDegrees(heading)); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "sim/sailing.hpp"
 
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 
 namespace marevol {
@@ -75,7 +76,7 @@ bool sailingStep(RaceState& st) {
   st.scroll = store(floorWhole(static_cast<LD>(st.scroll) + st.dx));
 
   // 7. Finish test.
-  if (static_cast<LD>(st.scroll) + 355 >= st.courseLength) return true;
+  if (static_cast<LD>(st.scroll) + kFinishReach >= st.courseLength) return true;
 
   // 8. Vertical movement, unrounded and unlimited.
   st.boatY = store(static_cast<LD>(st.boatY) + st.dy);

@@ -2,6 +2,7 @@
 
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 
 namespace marevol {
@@ -42,11 +43,11 @@ float clampStrength(float s) {
 
 void changeWindStrength(Game& game) {
   RaceState& st = game.st;
-  if (st.dice == 80) {
+  if (st.dice == kDiceWindWeakens) {
     st.windStrength = clampStrength(store(static_cast<long double>(st.windStrength) - 1.0L));
     printWindName(game);
   }
-  if (st.dice == 90) {
+  if (st.dice == kDiceWindFreshens) {
     st.windStrength = clampStrength(store(static_cast<long double>(st.windStrength) + 1.0L));
     printWindName(game);
   }

@@ -1,8 +1,6 @@
 // Runs the whole game headless on a course file and a script, for scenario tests.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,33 +14,14 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
+#include "support/quiet_headless.hpp"
+#include "support/temp_dir.hpp"
+#include "support/trace_fields.hpp"
 
 namespace marevol::testing {
 
-// A fresh temporary directory that becomes the current directory while it lives.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "marevol-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << bytes;
-  }
-
- private:
-  std::filesystem::path path_, old_;
-};
+// A fresh temporary directory that is the current directory while it lives.
+using TempDir = support::TempWorkDir;
 
 struct RunResult {
   int status = 0;
@@ -63,39 +42,11 @@ struct RunResult {
   }
   bool hasEvent(const std::string& name) const {
     for (const auto& l : trace)
-      if (l.find("\"event\":\"" + name + "\"") != std::string::npos) return true;
+      if (support::isTraceEvent(l, name)) return true;
     return false;
   }
   int pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; }
 };
-
-// The raw JSON text of a field in one trace line ("" when absent).
-inline std::string field(const std::string& line, const std::string& key) {
-  const std::string k = "\"" + key + "\":";
-  auto p = line.find(k);
-  if (p == std::string::npos) return "";
-  p += k.size();
-  int depth = 0;
-  std::size_t e = p;
-  bool inString = false;
-  for (; e < line.size(); ++e) {
-    const char c = line[e];
-    if (inString) {
-      if (c == '\\') ++e;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') ++depth;
-    else if (c == ']' || c == '}') {
-      if (depth == 0) break;
-      --depth;
-    } else if (c == ',' && depth == 0) break;
-  }
-  return line.substr(p, e - p);
-}
-
-inline double number(const std::string& line, const std::string& key) { return std::stod(field(line, key)); }
 
 struct Scenario {
   std::string course;            // bytes of marevol.dat ("" writes no file unless writeCourse)
@@ -110,9 +61,7 @@ inline RunResult run(const Scenario& sc) {
   TempDir dir;
   if (sc.writeCourse) dir.write("marevol.dat", sc.course);
   for (const auto& [name, bytes] : sc.extraFiles) dir.write(name, bytes);
-  HeadlessOptions options;
-  options.echo = false;
-  HeadlessBackend backend(parseScript(sc.script), options);
+  HeadlessBackend backend(parseScript(sc.script), support::quietHeadless());
   RunResult r;
   backend.setToneListener([&r](const RecordedTone& t) { r.tones.push_back(t); });
   std::ostringstream traceText;

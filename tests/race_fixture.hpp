@@ -7,20 +7,16 @@
 #include "flow/game.hpp"
 #include "flow/startup.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "support/quiet_headless.hpp"
 
 namespace marevol::testing {
 
 class RaceFixture : public ::testing::Test {
  protected:
-  RaceFixture() : backend_(Script{}, quiet()), svc_(backend_, ""), game_(svc_) {
+  RaceFixture() : backend_(Script{}, support::quietHeadless()), svc_(backend_, ""), game_(svc_) {
     svc_.screen().setGraphicsMode();
     for (std::size_t n = 0; n < game_.st.windNames.size(); ++n) game_.st.windNames[n] = kWindNames[n];
     game_.st.windStrength = 6;
-  }
-  static HeadlessOptions quiet() {
-    HeadlessOptions o;
-    o.echo = false;
-    return o;
   }
 
   HeadlessBackend backend_;

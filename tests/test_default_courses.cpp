@@ -53,11 +53,11 @@ Outcome outcomeOf(const testing::RunResult& r) {
   o.status = r.status;
   for (const std::string& line : r.trace) {
     if (line.rfind("{\"frame\":", 0) == 0) {
-      o.lastEnd = testing::field(line, "end");
-      if (o.lastEnd == "\"complete\"") o.completeFrames.push_back(static_cast<int>(testing::number(line, "frame")));
+      o.lastEnd = support::traceField(line, "end");
+      if (o.lastEnd == "\"complete\"") o.completeFrames.push_back(static_cast<int>(support::traceNumber(line, "frame")));
       if (o.lastEnd == "\"crash\"") ++o.crashes;
     } else if (line.find("\"event\":\"load\"") != std::string::npos) {
-      o.loadedLengths.push_back(testing::number(line, "courseLength"));
+      o.loadedLengths.push_back(support::traceNumber(line, "courseLength"));
     } else if (line.find("\"event\":\"victory\"") != std::string::npos) {
       o.victory = true;
     }
@@ -69,8 +69,7 @@ Outcome play(const std::string& script, TimeOfDay start = TimeOfDay{12, 0, 0, 0}
   // As testing::run, with a chosen start of the virtual clock.
   testing::TempDir dir;
   dir.write("marevol.dat", shippedFile());
-  HeadlessOptions options;
-  options.echo = false;
+  HeadlessOptions options = support::quietHeadless();
   options.start = start;
   HeadlessBackend backend(parseScript(script), options);
   std::ostringstream traceText;

@@ -69,7 +69,7 @@ Outcome play(Backend& backend, std::uint64_t frames) {
   out.status = runToEnd(game);
   std::istringstream lines(traceText.str());
   for (std::string l; std::getline(lines, l);) {
-    if (l.find("\"event\":\"fatal\"") != std::string::npos) out.fatal = testing::field(l, "message");
+    if (l.find("\"event\":\"fatal\"") != std::string::npos) out.fatal = support::traceField(l, "message");
     if (l.find("\"event\":\"victory\"") != std::string::npos) out.victory = true;
     if (l.find("\"event\":\"load\"") != std::string::npos) ++out.loads;
   }
@@ -312,8 +312,8 @@ TEST(FaultTypeAhead, KeysBeyondTheBufferAreDropped) {
   for (std::string l; std::getline(lines, l);)
     if (l.rfind("{\"frame\":", 0) == 0) frames.push_back(l);
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(testing::number(frames[0], "heading"), 0);
-  EXPECT_EQ(testing::number(frames[1], "heading"), 1);
+  EXPECT_EQ(support::traceNumber(frames[0], "heading"), 0);
+  EXPECT_EQ(support::traceNumber(frames[1], "heading"), 1);
 }
 
 TEST(FaultTypeAhead, OverfullFileNameAnswerKeepsWhatTheBufferHeld) {

@@ -10,15 +10,15 @@
 namespace marevol {
 namespace {
 
-using testing::field;
-using testing::number;
+using support::traceField;
+using support::traceNumber;
 using testing::run;
 using testing::Scenario;
 
 // Open water: an invisible obstacle far to the right makes a long course.
 const std::string kOpenWater = "29000,0,30000,1,9\r\n-1\r\n";
 
-float floatField(const std::string& line, const std::string& key) { return std::stof(field(line, key)); }
+float floatField(const std::string& line, const std::string& key) { return std::stof(traceField(line, key)); }
 
 TEST(Scenario, FirstFramesDriftOnePixelEach) {
   Scenario sc{kOpenWater, true, "wait Shift\n", "", 5, {}};
@@ -28,15 +28,15 @@ TEST(Scenario, FirstFramesDriftOnePixelEach) {
   ASSERT_EQ(frames.size(), 5u);
   for (std::size_t n = 0; n < frames.size(); ++n) {
     const auto& f = frames[n];
-    const double dice = number(f, "dice");
+    const double dice = traceNumber(f, "dice");
     ASSERT_TRUE(dice != 75 && dice != 80 && dice != 90) << "wind event in an early frame; pick another clock";
-    EXPECT_EQ(number(f, "frame"), static_cast<double>(n + 1));
-    EXPECT_EQ(number(f, "windDir"), 2);
-    EXPECT_EQ(number(f, "speed"), 0);
-    EXPECT_EQ(number(f, "scroll"), static_cast<double>(n + 1));
-    EXPECT_EQ(number(f, "boatY"), 130);
-    EXPECT_EQ(field(f, "windShift"), "null");
-    EXPECT_EQ(field(f, "end"), "\"next\"");
+    EXPECT_EQ(traceNumber(f, "frame"), static_cast<double>(n + 1));
+    EXPECT_EQ(traceNumber(f, "windDir"), 2);
+    EXPECT_EQ(traceNumber(f, "speed"), 0);
+    EXPECT_EQ(traceNumber(f, "scroll"), static_cast<double>(n + 1));
+    EXPECT_EQ(traceNumber(f, "boatY"), 130);
+    EXPECT_EQ(traceField(f, "windShift"), "null");
+    EXPECT_EQ(traceField(f, "end"), "\"next\"");
   }
   EXPECT_TRUE(r.hasEvent("load"));
 }
@@ -50,11 +50,11 @@ TEST(Scenario, MotorSpeedSequence) {
                             1.4000000954f, 1.6000001431f, 1.8000001907f, 1.8000001907f, 1.8000001907f};
   for (std::size_t n = 0; n < 11; ++n) {
     EXPECT_EQ(floatField(frames[n], "speed"), expected[n]) << "frame " << n + 1;
-    EXPECT_EQ(number(frames[n], "motorOn"), 1);
+    EXPECT_EQ(traceNumber(frames[n], "motorOn"), 1);
   }
   // The motor starts in frame 1's key poll, after that frame's burn: ten
   // burns in frames 2..11.
-  EXPECT_EQ(number(frames[10], "fuel"), 490);
+  EXPECT_EQ(traceNumber(frames[10], "fuel"), 490);
 }
 
 TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
@@ -75,8 +75,8 @@ TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
     const auto r = run(sc);
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u) << c.keys;
-    EXPECT_EQ(number(frames[0], "heading"), c.heading) << c.keys;
-    EXPECT_EQ(number(frames[0], "sail"), c.sail) << c.keys;
+    EXPECT_EQ(traceNumber(frames[0], "heading"), c.heading) << c.keys;
+    EXPECT_EQ(traceNumber(frames[0], "sail"), c.sail) << c.keys;
   }
 }
 
@@ -100,8 +100,8 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u);
     const auto& f = frames[0];
-    ASSERT_EQ(number(f, "heading"), h);
-    const double anchorY = std::floor(number(f, "boatY"));
+    ASSERT_EQ(traceNumber(f, "heading"), h);
+    const double anchorY = std::floor(traceNumber(f, "boatY"));
     std::string want = "[";
     for (int p = 0; p < 6; ++p) {
       if (p) want += ',';
@@ -109,7 +109,7 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
               std::to_string(static_cast<int>(anchorY) + offsets[h][p][1]) + "]";
     }
     want += "]";
-    EXPECT_EQ(field(f, "probes"), want) << "heading " << h;
+    EXPECT_EQ(traceField(f, "probes"), want) << "heading " << h;
   }
 }
 
@@ -136,13 +136,13 @@ TEST(Scenario, TopEdgeCrashAtTheLimit) {
   const auto frames = r.frames();
   std::size_t crash = 0;
   for (std::size_t n = 0; n < frames.size(); ++n)
-    if (field(frames[n], "end") == "\"crash\"") {
+    if (traceField(frames[n], "end") == "\"crash\"") {
       crash = n;
       break;
     }
   ASSERT_GT(crash, 0u);
-  EXPECT_EQ(std::floor(number(frames[crash], "boatY")), 18);
-  EXPECT_GE(std::floor(number(frames[crash - 1], "boatY")), 19);
+  EXPECT_EQ(std::floor(traceNumber(frames[crash], "boatY")), 18);
+  EXPECT_GE(std::floor(traceNumber(frames[crash - 1], "boatY")), 19);
   EXPECT_TRUE(r.hasEvent("crash"));
 }
 
@@ -154,8 +154,8 @@ TEST(Scenario, SixCrashesEndInSpielende) {
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 6u);
   for (std::size_t n = 0; n < 6; ++n) {
-    EXPECT_EQ(number(frames[n], "lives"), 5.0 - static_cast<double>(n));
-    EXPECT_EQ(field(frames[n], "end"), "\"crash\"");
+    EXPECT_EQ(traceNumber(frames[n], "lives"), 5.0 - static_cast<double>(n));
+    EXPECT_EQ(traceField(frames[n], "end"), "\"crash\"");
   }
   EXPECT_TRUE(r.hasEvent("gameover"));
   EXPECT_FALSE(r.hasEvent("victory"));
@@ -177,17 +177,17 @@ TEST(Scenario, KeyDuringTheCrashWaitIsReadByTheRestartedCourse) {
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(field(frames[0], "end"), "\"crash\"");
-  EXPECT_EQ(number(frames[0], "sail"), 2);
-  EXPECT_EQ(number(frames[0], "motorOn"), 1);
-  EXPECT_EQ(field(frames[1], "end"), "\"esc\"");
-  EXPECT_EQ(number(frames[1], "lives"), 4);
-  EXPECT_EQ(number(frames[1], "heading"), 0);
-  EXPECT_EQ(number(frames[1], "sail"), 0);
-  EXPECT_EQ(number(frames[1], "motorOn"), 0);
-  EXPECT_EQ(number(frames[1], "fuel"), 500);
-  EXPECT_EQ(number(frames[1], "windStrength"), 6);
-  EXPECT_EQ(number(frames[1], "windDir"), number(frames[0], "windDir"));
+  EXPECT_EQ(traceField(frames[0], "end"), "\"crash\"");
+  EXPECT_EQ(traceNumber(frames[0], "sail"), 2);
+  EXPECT_EQ(traceNumber(frames[0], "motorOn"), 1);
+  EXPECT_EQ(traceField(frames[1], "end"), "\"esc\"");
+  EXPECT_EQ(traceNumber(frames[1], "lives"), 4);
+  EXPECT_EQ(traceNumber(frames[1], "heading"), 0);
+  EXPECT_EQ(traceNumber(frames[1], "sail"), 0);
+  EXPECT_EQ(traceNumber(frames[1], "motorOn"), 0);
+  EXPECT_EQ(traceNumber(frames[1], "fuel"), 500);
+  EXPECT_EQ(traceNumber(frames[1], "windStrength"), 6);
+  EXPECT_EQ(traceNumber(frames[1], "windDir"), traceNumber(frames[0], "windDir"));
 }
 
 TEST(Scenario, EmptyCoursesCompleteAndEndInSieg) {
@@ -196,9 +196,9 @@ TEST(Scenario, EmptyCoursesCompleteAndEndInSieg) {
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(field(frames[0], "end"), "\"complete\"");
-  EXPECT_EQ(field(frames[0], "probes"), "null");
-  EXPECT_EQ(number(frames[1], "lives"), 5);
+  EXPECT_EQ(traceField(frames[0], "end"), "\"complete\"");
+  EXPECT_EQ(traceField(frames[0], "probes"), "null");
+  EXPECT_EQ(traceNumber(frames[1], "lives"), 5);
   EXPECT_TRUE(r.hasEvent("victory"));
   EXPECT_FALSE(r.hasEvent("crash"));
   // Two melodies of seven notes, each note a tone and a silence.
@@ -225,14 +225,14 @@ TEST(Scenario, EscDuringTitleEndsAtTheFirstKeyPoll) {
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(field(frames[0], "end"), "\"esc\"");
+  EXPECT_EQ(traceField(frames[0], "end"), "\"esc\"");
 }
 
 TEST(Scenario, SpaceDuringTitleStartsTheMotorInTheFirstFrame) {
   Scenario sc{kOpenWater, true, "wait Space\n", "", 1, {}};
   const auto r = run(sc);
   ASSERT_EQ(r.frames().size(), 1u);
-  EXPECT_EQ(number(r.frames()[0], "motorOn"), 1);
+  EXPECT_EQ(traceNumber(r.frames()[0], "motorOn"), 1);
 }
 
 struct FileCase {
@@ -285,8 +285,8 @@ TEST(Scenario, OneObstacleCourseIsReadAsWritten) {
   for (const auto& l : r.trace)
     if (l.find("\"event\":\"load\"") != std::string::npos) loads.push_back(l);
   ASSERT_GE(loads.size(), 1u);
-  EXPECT_EQ(number(loads[0], "obstacleCount"), 1);
-  EXPECT_EQ(number(loads[0], "courseLength"), 30);
+  EXPECT_EQ(traceNumber(loads[0], "obstacleCount"), 1);
+  EXPECT_EQ(traceNumber(loads[0], "courseLength"), 30);
 }
 
 TEST(Scenario, F10AsksForAnotherCourseFile) {

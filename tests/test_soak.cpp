@@ -30,6 +30,7 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/trace.hpp"
+#include "support/quiet_headless.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MAREVOL_SOAK_UNDER_ASAN 1
@@ -58,18 +59,12 @@ class Rng {
   std::uint64_t state_;
 };
 
-HeadlessOptions quiet() {
-  HeadlessOptions o;
-  o.echo = false;
-  return o;
-}
-
 // The headless backend with random keys before every key poll: mostly none,
 // often one control key, now and then a burst that overfills the type-ahead
 // buffer, and very rarely Esc.
 class RandomKeyBackend : public HeadlessBackend {
  public:
-  explicit RandomKeyBackend(Rng& rng) : HeadlessBackend(Script{}, quiet()), rng_(rng) {}
+  explicit RandomKeyBackend(Rng& rng) : HeadlessBackend(Script{}, support::quietHeadless()), rng_(rng) {}
 
   void beginFrame(std::uint64_t frame) override {
     HeadlessBackend::beginFrame(frame);

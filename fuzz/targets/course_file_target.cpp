@@ -1,10 +1,6 @@
 // Fuzz target: a whole course file played headless.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,7 +8,6 @@
 
 #include "flow/course_loading.hpp"
 #include "flow/game.hpp"
-#include "flow/race_end.hpp"
 #include "flow/startup.hpp"
 #include "fuzz/targets/fuzz_targets.hpp"
 #include "fuzz/targets/race_watch.hpp"
@@ -20,6 +15,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/trace.hpp"
 #include "sim/frame_loop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace marevol::fuzz {
 
@@ -32,64 +28,6 @@ constexpr std::uint64_t kFramesOfFullRun = 48;
 constexpr std::uint64_t kFramesPerCourse = 2;
 constexpr std::uint64_t kFramesOfCourseRun = 240;
 constexpr std::uint8_t kCtrlZ = 26;
-
-// A private directory holding the course file, made once per process and
-// removed at its end.
-class CourseDirectory {
- public:
-  static CourseDirectory& instance() {
-    static CourseDirectory dir;
-    return dir;
-  }
-  ~CourseDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
-  // Replaces the course file's contents.
-  void write(const std::uint8_t* data, std::size_t size) const {
-    const std::string file = path_ + "/" + kDefaultCourseFile;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot write " + file);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::write(fd, data + done, size - done);
-      if (n <= 0) {
-        ::close(fd);
-        throw std::runtime_error("cannot write " + file);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
-
- private:
-  CourseDirectory() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "marevol-fuzz-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  std::string path_;
-};
-
-// Makes a directory the current one while it lives (the game opens its
-// course file by a name relative to the current directory).
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path) : saved_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (saved_ < 0 || ::chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
-  }
-  ~InDirectory() {
-    if (::fchdir(saved_) != 0) std::abort();
-    ::close(saved_);
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  int saved_;
-};
 
 // The bytes that steer a run; reads 0 once they are used up.
 class Steering {
@@ -275,34 +213,27 @@ void everyCourse(const Plan& plan) {
   std::uint64_t courseFrames = 0;
   try {
     Transfer next = startGame(game);
-    for (;;) {
-      switch (next) {
-        case Transfer::Run: {
-          if (game.coursesLoaded != course) {
-            course = game.coursesLoaded;
-            courseFrames = 0;
-          }
-          const std::uint64_t left = kFramesOfCourseRun > svc.frame() ? kFramesOfCourseRun - svc.frame() : 0;
-          const std::uint64_t frames = std::min(kFramesPerCourse - courseFrames, left);
-          if (frames == 0) {
-            next = Transfer::Complete;
-            break;
-          }
-          const std::uint64_t before = svc.frame();
-          game.frameLimit = before + frames;
-          next = runFrames(game);
-          courseFrames += svc.frame() - before;
-          if (next == Transfer::Quit && svc.frame() >= *game.frameLimit) next = Transfer::Complete;
-          if (next == Transfer::Crash) next = Transfer::Complete;
-          break;
-        }
-        case Transfer::Crash: next = crashReset(game); break;
-        case Transfer::Complete: next = completeCourse(game); break;
-        case Transfer::NextCourse: next = nextCourse(game); break;
-        case Transfer::GameOver: gameOver(game); return;
-        case Transfer::Victory: victory(game); return;
-        case Transfer::Quit: return;
+    while (next != Transfer::Quit) {
+      if (next != Transfer::Run) {
+        next = advance(game, next);
+        continue;
       }
+      if (game.coursesLoaded != course) {
+        course = game.coursesLoaded;
+        courseFrames = 0;
+      }
+      const std::uint64_t left = kFramesOfCourseRun > svc.frame() ? kFramesOfCourseRun - svc.frame() : 0;
+      const std::uint64_t frames = std::min(kFramesPerCourse - courseFrames, left);
+      if (frames == 0) {
+        next = Transfer::Complete;
+        continue;
+      }
+      const std::uint64_t before = svc.frame();
+      game.frameLimit = before + frames;
+      next = runFrames(game);
+      courseFrames += svc.frame() - before;
+      if (next == Transfer::Quit && svc.frame() >= *game.frameLimit) next = Transfer::Complete;
+      if (next == Transfer::Crash) next = Transfer::Complete;
     }
   } catch (const FatalError& e) {
     try {
@@ -317,11 +248,12 @@ void everyCourse(const Plan& plan) {
 }  // namespace
 
 int fuzzCourseFile(const std::uint8_t* data, std::size_t size) {
-  const CourseDirectory& dir = CourseDirectory::instance();
-  dir.write(data, size);
+  // One private folder per process, removed at its end, holding the course file.
+  static const support::TempDir dir("marevol-fuzz");
+  dir.write(kDefaultCourseFile, std::string(reinterpret_cast<const char*>(data), size));
   Steering steering(data, size);
   const Plan plan = makePlan(steering);
-  InDirectory here(dir.path());
+  support::InDirectory here(dir.path());
   fullRun(plan);
   everyCourse(plan);
   return 0;

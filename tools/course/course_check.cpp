@@ -12,13 +12,13 @@
 
 #include "display/course_view.hpp"
 #include "flow/course_file.hpp"
-#include "flow/course_loading.hpp"
-#include "flow/game.hpp"
 #include "flow/number_reader.hpp"
+#include "flow/race_rules.hpp"
 #include "platform/fatal.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "platform/numbers.hpp"
 #include "sim/probes.hpp"
+#include "support/course_records.hpp"
+#include "support/probe_offsets.hpp"
 #include "tools/course/course_screen.hpp"
 #include "tools/course/course_text.hpp"
 
@@ -27,10 +27,6 @@ namespace marevol {
 namespace {
 
 constexpr unsigned char kCtrlZ = 26;
-constexpr int kBoatX = 300;
-constexpr int kBoatY = 130;
-// The finish is reached when scroll + 355 >= courseLength.
-constexpr int kFinishReach = 355;
 // The largest horizontal movement of one frame (target speed 12).
 constexpr int kMaxStep = 12;
 
@@ -76,63 +72,6 @@ std::string visibleText(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------
-// The game's own loader over the file: what the race would play.
-
-struct LoadedCourse {
-  int count = 0;
-  float length = 0;
-  std::vector<CheckedObstacle> obstacles;
-};
-
-struct LoaderRun {
-  std::optional<std::string> openError;
-  std::vector<LoadedCourse> courses;
-  std::optional<std::string> error;  // the fatal message of the load that failed
-  bool victory = false;
-};
-
-HeadlessOptions quietOptions() {
-  HeadlessOptions o;
-  o.echo = false;
-  return o;
-}
-
-LoaderRun runLoader(const std::string& path) {
-  LoaderRun run;
-  HeadlessBackend backend(Script{}, quietOptions());
-  Service svc(backend, "");
-  Game game(svc);
-  game.st.arraySize = kArraySize;
-  try {
-    game.courseFile.open(path);
-  } catch (const FatalError& e) {
-    run.openError = e.what();
-    return run;
-  }
-  try {
-    for (;;) {
-      if (loadCourse(game) == Transfer::Victory) {
-        run.victory = true;
-        return run;
-      }
-      LoadedCourse c;
-      c.count = static_cast<int>(game.st.obstacleCount);
-      c.length = game.st.courseLength;
-      for (int k = 1; k <= c.count; ++k) {
-        const auto n = static_cast<std::size_t>(k);
-        c.obstacles.push_back(
-            CheckedObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n], game.st.obstY2[n],
-                            game.st.obstColor[n], 0});
-      }
-      run.courses.push_back(std::move(c));
-    }
-  } catch (const FatalError& e) {
-    run.error = e.what();
-  }
-  return run;
-}
-
-// ---------------------------------------------------------------------------
 // The boat at its start: the probe points of every heading and the hull's
 // pixels, placed and drawn by the game's own code.
 
@@ -144,20 +83,12 @@ struct StartFootprint {
 const StartFootprint& startFootprint() {
   static const StartFootprint fp = [] {
     StartFootprint f;
-    HeadlessBackend backend(Script{}, quietOptions());
-    Service svc(backend, "");
-    Game game(svc);
-    game.st.boatX = kBoatX;
-    game.st.boatY = kBoatY;
-    for (int h = 0; h < 8; ++h) {
-      game.st.heading = static_cast<float>(h);
-      placeProbes(game);
-      for (std::size_t n = 1; n <= 6; ++n)
-        f.probes[static_cast<std::size_t>(h)][n - 1] = {static_cast<int>(game.st.probeX[n]),
-                                                          static_cast<int>(game.st.probeY[n])};
-    }
+    const support::ProbeOffsets& offsets = support::probeOffsets();
+    for (std::size_t h = 0; h < 8; ++h)
+      for (std::size_t n = 0; n < 6; ++n)
+        f.probes[h][n] = {kBoatStartX + offsets[h][n].first, kBoatStartY + offsets[h][n].second};
     Screen screen;
-    drawStartBoat(screen, kBoatX, kBoatY);
+    drawStartBoat(screen, kBoatStartX, kBoatStartY);
     f.hullX1 = kScreenWidth, f.hullY1 = kScreenHeight, f.hullX2 = -1, f.hullY2 = -1;
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
@@ -234,8 +165,8 @@ class Checker {
     return v;
   }
 
-  void walk(const LoaderRun& loader);
-  void compareWithLoader(const LoaderRun& loader);
+  void walk(const support::LoadedCourseFile& loader);
+  void compareWithLoader(const support::LoadedCourseFile& loader);
   void checkNumberTexts();
   void checkObstacles(const CheckedCourse& c);
   void checkLeftovers();
@@ -251,7 +182,7 @@ class Checker {
 };
 
 CourseFileReport Checker::run() {
-  const LoaderRun loader = runLoader(path_);
+  const support::LoadedCourseFile loader = support::loadCourseFile(path_);
   if (loader.openError) {
     fail("open", 0, 0, 0, *loader.openError + ": the game cannot open " + path_);
     return report_;
@@ -282,7 +213,7 @@ CourseFileReport Checker::run() {
   return report_;
 }
 
-void Checker::walk(const LoaderRun& loader) {
+void Checker::walk(const support::LoadedCourseFile& loader) {
   CourseFile file;
   try {
     file.open(path_);
@@ -378,17 +309,17 @@ void Checker::walk(const LoaderRun& loader) {
   }
 }
 
-void Checker::compareWithLoader(const LoaderRun& loader) {
+void Checker::compareWithLoader(const support::LoadedCourseFile& loader) {
   // The walk and the game's loader read the same file with the same reader in
   // the same order; any difference would make this report untrustworthy.
   bool same = loader.courses.size() == report_.courses.size() && loader.victory == report_.endsInVictory &&
               loader.error.has_value() == walkFailed_;
   for (std::size_t c = 0; same && c < loader.courses.size(); ++c) {
-    const LoadedCourse& l = loader.courses[c];
+    const support::LoadedCourse& l = loader.courses[c];
     const CheckedCourse& w = report_.courses[c];
-    same = static_cast<std::size_t>(l.count) == w.obstacles.size() && l.length == w.length;
+    same = l.obstacles.size() == w.obstacles.size() && l.length == w.length;
     for (std::size_t k = 0; same && k < w.obstacles.size(); ++k) {
-      const CheckedObstacle& a = l.obstacles[k];
+      const support::CourseObstacle& a = l.obstacles[k];
       const CheckedObstacle& b = w.obstacles[k];
       same = a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.colour == b.colour;
     }
@@ -564,7 +495,8 @@ void Checker::checkObstacles(const CheckedCourse& c) {
   if (c.length <= kFinishReach)
     warn("finished-at-once", c.number, 0, c.offset,
          "course " + std::to_string(c.number) + " has length " + numberText(c.length) +
-             " (its largest x2), which is 355 or less: it is finished in its first frame");
+             " (its largest x2), which is " + std::to_string(kFinishReach) +
+             " or less: it is finished in its first frame");
   if (!c.terminated)
     warn("no-terminator", c.number, static_cast<int>(c.obstacles.size()), c.obstacles.back().offset,
          "course " + std::to_string(c.number) +

@@ -4,16 +4,10 @@
 #include <cmath>
 
 #include "display/course_view.hpp"
+#include "flow/race_rules.hpp"
 #include "tools/course/course_screen.hpp"
 
 namespace marevol {
-
-namespace {
-
-constexpr int kBoatX = 300;
-constexpr int kBoatY = 130;
-
-}  // namespace
 
 int raceDisplayColour(int colourNumber) { return colourNumber == 0 ? kPanelColour : colourNumber; }
 
@@ -41,7 +35,7 @@ CoursePicture paintCourse(const CheckedCourse& course) {
     drawCourse(screen, st);
     if (x0 == 0) {
       // The boat at its start, drawn by the game's boat drawing.
-      drawStartBoat(screen, static_cast<float>(kBoatX - scroll), kBoatY);
+      drawStartBoat(screen, static_cast<float>(kBoatStartX - scroll), kBoatStartY);
     }
     for (int y = 0; y < kScreenHeight; ++y)
       for (int sx = kFirstExact; sx < kScreenWidth; ++sx) {

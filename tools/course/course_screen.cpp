@@ -4,7 +4,7 @@
 
 #include "display/boat.hpp"
 #include "flow/game.hpp"
-#include "platform/headless/headless_backend.hpp"
+#include "support/quiet_headless.hpp"
 
 namespace marevol {
 
@@ -36,9 +36,7 @@ void suppressErasing(RaceState& st) {
 }
 
 void drawStartBoat(Screen& screen, float boatX, float boatY) {
-  HeadlessOptions quiet;
-  quiet.echo = false;
-  HeadlessBackend backend(Script{}, quiet);
+  HeadlessBackend backend(Script{}, support::quietHeadless());
   Service svc(backend, "");
   Game game(svc);
   svc.screen() = screen;
