@@ -30,7 +30,7 @@ class RaceFrames {
  public:
   explicit RaceFrames(const RaceSetup& setup = {})
       : course_(writeCourse(dir_, setup.course)),
-        backend_(parseScript("wait Shift\n" + setup.script), quietOptions()),
+        backend_(parseScript("wait Shift\n" + setup.script), support::quietHeadless()),
         svc_(backend_, setup.commandLine),
         game_(svc_) {
     started_ = startGame(game_);
@@ -50,11 +50,6 @@ class RaceFrames {
   std::uint32_t seed() { return svc_.random().seed(); }
 
  private:
-  static HeadlessOptions quietOptions() {
-    HeadlessOptions o;
-    o.echo = false;
-    return o;
-  }
   static bool writeCourse(const TempDir& dir, const std::string& bytes) {
     dir.write("marevol.dat", bytes);
     return true;

@@ -15,6 +15,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/trace.hpp"
 #include "sim/frame_loop.hpp"
+#include "support/quiet_headless.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::fuzz {
@@ -100,7 +101,7 @@ std::vector<KeyDown> frameKeys(std::uint8_t b) {
 
 Plan makePlan(Steering& s) {
   Plan plan;
-  plan.options.echo = false;
+  plan.options = support::quietHeadless();
   const std::uint8_t mode = s.next();
   std::vector<std::vector<KeyDown>>& waits = plan.script.waits;
   switch (mode & 3) {
