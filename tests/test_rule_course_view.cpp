@@ -64,8 +64,8 @@ TEST(RuleCourseView, CourseChangeLeavesOldPictures) {
   ASSERT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 3u);
-  ASSERT_EQ(testing::field(frames[0], "end"), "\"complete\"");
-  ASSERT_EQ(testing::field(frames[2], "end"), "\"next\"");
+  ASSERT_EQ(support::traceField(frames[0], "end"), "\"complete\"");
+  ASSERT_EQ(support::traceField(frames[2], "end"), "\"next\"");
   // Slot 1: the old rectangle's rows 20..40 erased from x 150 to 200; the part
   // inside the new x range stays.
   EXPECT_EQ(r.pixel(199, 70), 3);
