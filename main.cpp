@@ -4,6 +4,7 @@
 //
 // Words before the number that start with "--" are options; everything after
 // them is the game's command-line text (the busy-wait number).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
 #include "platform/script.hpp"
+#include "platform/script_file.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/trace.hpp"
 #if MAREVOL_HAVE_SDL
@@ -63,6 +65,8 @@ const char* const kUsage =
     "  --script FILE          keys (and clock readings) from an input script\n"
     "  --replay FILE          play back a recorded session (in the window, or with\n"
     "                         --headless); same format as --script\n"
+    "                         (FILE - reads standard input)\n"
+    "  --partial              replay a recording that was cut short, as far as it goes\n"
     "  --record FILE          record the session as a replayable script\n"
     "  --frames N             stop after race frame N (exit status 0)\n"
     "  --trace FILE           write a JSON Lines trace of every frame and event\n"
@@ -82,6 +86,7 @@ const char* const kUsage =
 struct Options {
   bool headless = false;
   bool quiet = false;
+  bool partial = false;  // play a recording that was cut short
   std::string courseFile;
   std::string scriptPath, replayPath, recordPath, tracePath, dumpPath, screenshotPath;
   std::optional<std::uint64_t> frames;
@@ -172,6 +177,7 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
     }
     if (a == "--headless") o.headless = true;
     else if (a == "--quiet") o.quiet = true;
+    else if (a == "--partial") o.partial = true;
     else if (a == "--course-file") {
       o.courseFile = value(a);
       if (o.courseFile.empty()) throw UsageError{"--course-file needs a file name"};
@@ -206,16 +212,26 @@ Options parseOptions(int argc, char** argv, bool& exitNow) {
   return o;
 }
 
-Script loadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"cannot read script " + path};
-  std::stringstream text;
-  text << in.rdbuf();
+// The script or replay file, checked whole; a recording must be complete
+// unless --partial asks for the part that is there.
+std::unique_ptr<ScriptSource> loadScript(const Options& o, const std::string& path,
+                                         std::optional<std::uint64_t>& frameLimit) {
+  ScriptFileInfo info;
+  std::unique_ptr<ScriptSource> source;
   try {
-    return parseScript(text.str());
-  } catch (const ScriptError& e) {
-    throw UsageError{printableText(path) + ": " + e.what()};
+    source = openScriptFile(path, info);
+  } catch (const ScriptFileError& e) {
+    throw UsageError{e.what()};
   }
+  if (info.recording && !info.complete) {
+    if (!o.partial)
+      throw UsageError{printableText(path) + ": the recording was cut short at line " + std::to_string(info.lines) +
+                       " (it has no end line \"" + kRecordingEnd +
+                       "N\"); --partial plays the part that is there"};
+    // The part that is there: up to the last frame it reached.
+    if (!frameLimit) frameLimit = std::max<std::uint64_t>(info.lastFrame, 1);
+  }
+  return source;
 }
 
 // Returns false when a dump could not be written (the reason is on stderr).
@@ -252,7 +268,7 @@ std::string defaultCourseFile(const Options& o, const char* argv0) {
 void checkOutputs(const Options& o, const std::string& inputPath, const std::string& courseFile) {
   const std::string located = CourseFile::locate(courseFile);
   const std::vector<NamedFile> inputs = {
-      {o.replayPath.empty() ? "--script" : "--replay", inputPath},
+      {o.replayPath.empty() ? "--script" : "--replay", inputPath == "-" ? std::string() : inputPath},
       {"the course file", courseFile, true},
       {"the course file", located == courseFile ? std::string() : located},
   };
@@ -277,8 +293,10 @@ int run(const Options& o, const char* argv0) {
   const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
   const std::string courseFile = defaultCourseFile(o, argv0);
   checkOutputs(o, inputPath, courseFile);
-  Script script;
-  if (!inputPath.empty()) script = loadScript(inputPath);
+  std::optional<std::uint64_t> frameLimit = o.frames;
+  std::unique_ptr<ScriptSource> script = std::make_unique<ScriptInMemory>(Script{});
+  if (!inputPath.empty()) script = loadScript(o, inputPath, frameLimit);
+  if (stopRequested()) return 0;  // stopped while a long script was checked
 
   // Declared before the backends so that the recorder, destroyed first, can
   // still write its last lines.
@@ -332,7 +350,7 @@ int run(const Options& o, const char* argv0) {
   Service svc(*platform, o.commandLine);
   svc.setTrace(trace.get());
   Game game(svc);
-  game.frameLimit = o.frames;
+  game.frameLimit = frameLimit;
   game.startCourse = o.startCourse;
   game.defaultCourseFile = courseFile;
   int status = runToEnd(game);

@@ -21,6 +21,10 @@ ReplayBackend::ReplayBackend(Backend& window, Script script, TimeOfDay clockStar
 ReplayBackend::ReplayBackend(std::unique_ptr<Backend> window, Script script, TimeOfDay clockStart)
     : owned_(std::move(window)), window_(*owned_), script_(std::move(script), HeadlessOptions{clockStart, false}) {}
 
+ReplayBackend::ReplayBackend(std::unique_ptr<Backend> window, std::unique_ptr<ScriptSource> script,
+                             TimeOfDay clockStart)
+    : owned_(std::move(window)), window_(*owned_), script_(std::move(script), HeadlessOptions{clockStart, false}) {}
+
 void ReplayBackend::present(const Screen& screen) {
   script_.present(screen);
   window_.present(screen);

@@ -25,6 +25,8 @@ class ReplayBackend : public Backend {
   ReplayBackend(Backend& window, Script script, TimeOfDay clockStart = TimeOfDay{12, 0, 0, 0});
   // Owns the window backend.
   ReplayBackend(std::unique_ptr<Backend> window, Script script, TimeOfDay clockStart = TimeOfDay{12, 0, 0, 0});
+  ReplayBackend(std::unique_ptr<Backend> window, std::unique_ptr<ScriptSource> script,
+                TimeOfDay clockStart = TimeOfDay{12, 0, 0, 0});
   ReplayBackend(const ReplayBackend&) = delete;
   ReplayBackend& operator=(const ReplayBackend&) = delete;
 

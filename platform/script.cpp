@@ -62,7 +62,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 class LineParser {
  public:
-  LineParser(std::string_view line, int number) : line_(line), number_(number) {}
+  LineParser(std::string_view line, std::uint64_t number) : line_(line), number_(number) {}
 
   [[noreturn]] void fail(const std::string& message) const { throw ScriptError(number_, message); }
 
@@ -216,50 +216,84 @@ class LineParser {
   }
 
   std::string_view line_;
-  int number_;
+  std::uint64_t number_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
+ScriptLineKind scriptLineKind(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  auto word = [&](std::string_view w) {
+    return line.substr(i, w.size()) == w &&
+           (i + w.size() == line.size() || isBlank(line[i + w.size()]) || line[i + w.size()] == '#');
+  };
+  if (word("frame")) return ScriptLineKind::Frame;
+  if (word("wait")) return ScriptLineKind::Wait;
+  if (word("clock")) return ScriptLineKind::Clock;
+  return ScriptLineKind::None;
+}
+
+void parseScriptLine(std::string_view line, std::uint64_t number, ScriptLine& out) {
+  out.kind = ScriptLineKind::None;
+  out.frame = 0;
+  out.keys.clear();
+  out.clocks.clear();
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  LineParser p(line, number);
+  if (p.atEnd()) return;  // blank or comment
+  const std::string_view command = p.nextWord();
+  if (command == "frame") {
+    out.kind = ScriptLineKind::Frame;
+    out.frame = p.frameNumber("frame");
+    p.readKeys(out.keys);
+  } else if (command == "wait") {
+    out.kind = ScriptLineKind::Wait;
+    p.readKeys(out.keys);
+  } else if (command == "clock") {
+    out.kind = ScriptLineKind::Clock;
+    out.frame = p.frameNumber("clock");
+    while (!p.atEnd()) out.clocks.push_back(p.clockReading(p.nextWord()));
+  } else {
+    p.fail("unknown command '" + std::string(command) + "' (expected frame, wait or clock)");
+  }
+}
+
+void addScriptLine(Script& script, const ScriptLine& line) {
+  switch (line.kind) {
+    case ScriptLineKind::Frame:
+      if (!line.keys.empty()) {
+        std::vector<KeyDown>& into = script.frameKeys[line.frame];
+        into.insert(into.end(), line.keys.begin(), line.keys.end());
+      }
+      break;
+    case ScriptLineKind::Wait:
+      script.waits.push_back(line.keys);
+      break;
+    case ScriptLineKind::Clock:
+      if (!line.clocks.empty()) {
+        std::vector<TimeOfDay>& into = script.clocks[line.frame];
+        into.insert(into.end(), line.clocks.begin(), line.clocks.end());
+      }
+      break;
+    case ScriptLineKind::None:
+      break;
+  }
+}
+
 Script parseScript(std::string_view text) {
   Script script;
-  int number = 0;
+  ScriptLine parsed;
+  std::uint64_t number = 0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+    const std::string_view line = text.substr(start, end - start);
     start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    LineParser p(line, number);
-    if (p.atEnd()) continue;  // blank or comment
-    const std::string_view command = p.nextWord();
-    if (command == "frame") {
-      const std::uint64_t frame = p.frameNumber("frame");
-      std::vector<KeyDown> keys;
-      p.readKeys(keys);
-      if (!keys.empty()) {
-        std::vector<KeyDown>& into = script.frameKeys[frame];
-        into.insert(into.end(), keys.begin(), keys.end());
-      }
-    } else if (command == "wait") {
-      std::vector<KeyDown> keys;
-      p.readKeys(keys);
-      script.waits.push_back(std::move(keys));
-    } else if (command == "clock") {
-      const std::uint64_t frame = p.frameNumber("clock");
-      std::vector<TimeOfDay> readings;
-      while (!p.atEnd()) readings.push_back(p.clockReading(p.nextWord()));
-      if (!readings.empty()) {
-        std::vector<TimeOfDay>& into = script.clocks[frame];
-        into.insert(into.end(), readings.begin(), readings.end());
-      }
-    } else {
-      p.fail("unknown command '" + std::string(command) + "' (expected frame, wait or clock)");
-    }
+    parseScriptLine(line, ++number, parsed);
+    addScriptLine(script, parsed);
   }
   return script;
 }

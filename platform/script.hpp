@@ -21,12 +21,12 @@ namespace marevol {
 
 class ScriptError : public std::runtime_error {
  public:
-  ScriptError(int line, const std::string& message)
+  ScriptError(std::uint64_t line, const std::string& message)
       : std::runtime_error("line " + std::to_string(line) + ": " + printableText(message)), line_(line) {}
-  int line() const { return line_; }
+  std::uint64_t line() const { return line_; }
 
  private:
-  int line_;
+  std::uint64_t line_;
 };
 
 struct Script {
@@ -37,6 +37,22 @@ struct Script {
 
 // Throws ScriptError naming the line of the first malformed line.
 Script parseScript(std::string_view text);
+
+// One line of a script, parsed.
+enum class ScriptLineKind { None, Frame, Wait, Clock };  // None: blank or comment
+struct ScriptLine {
+  ScriptLineKind kind = ScriptLineKind::None;
+  std::uint64_t frame = 0;  // frame and clock lines
+  std::vector<KeyDown> keys;
+  std::vector<TimeOfDay> clocks;
+};
+// Parses line `number` (without its LF; a CR at its end is dropped). Throws
+// ScriptError when it is malformed.
+void parseScriptLine(std::string_view line, std::uint64_t number, ScriptLine& out);
+// The kind of a line by its first word alone (None also for a malformed one).
+ScriptLineKind scriptLineKind(std::string_view line);
+// Adds a parsed line to a script held in memory.
+void addScriptLine(Script& script, const ScriptLine& line);
 
 // Text of one key in script notation ("Right", "a", "Space", ...).
 std::string keyName(const KeyDown& key);

@@ -151,7 +151,7 @@ TEST(ScriptTest, MalformedLinesNameTheirLine) {
       parseScript(c.text);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const ScriptError& e) {
-      EXPECT_EQ(e.line(), c.line) << c.text;
+      EXPECT_EQ(e.line(), static_cast<std::uint64_t>(c.line)) << c.text;
       EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.text << " -> " << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
     }

@@ -30,6 +30,9 @@ std::uint64_t startNanoseconds(const TimeOfDay& t) {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(Script script, HeadlessOptions options)
+    : HeadlessBackend(std::make_unique<ScriptInMemory>(std::move(script)), options) {}
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<ScriptSource> script, HeadlessOptions options)
     : script_(std::move(script)), options_(options), startNs_(startNanoseconds(options.start)) {}
 
 void HeadlessBackend::checkStop() {
@@ -44,6 +47,7 @@ void HeadlessBackend::beginFrame(std::uint64_t frame) {
   frame_ = frame;
   clockIndex_ = 0;
   frameKeysDelivered_ = false;
+  script_->frameEvents(frame, frameKeys_, frameClocks_);
 }
 
 void HeadlessBackend::busyWait(std::uint64_t passes) { busyPasses_ += passes; }
@@ -52,22 +56,20 @@ void HeadlessBackend::deliverKeys(KeySink& sink) {
   checkStop();
   if (frameKeysDelivered_) return;
   frameKeysDelivered_ = true;
-  auto it = script_.frameKeys.find(frame_);
-  if (it == script_.frameKeys.end()) return;
-  for (const KeyDown& key : it->second) sink.keyDown(key);
+  for (const KeyDown& key : frameKeys_) sink.keyDown(key);
 }
 
 TimeOfDay HeadlessBackend::timeOfDay() {
-  auto it = script_.clocks.find(frame_);
-  if (it != script_.clocks.end() && clockIndex_ < it->second.size()) return it->second[clockIndex_++];
+  if (clockIndex_ < frameClocks_.size()) return frameClocks_[clockIndex_++];
   return TimeOfDay::fromHundredths(
       static_cast<std::int64_t>(((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth));
 }
 
 bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
   checkStop();
-  if (nextWait_ < script_.waits.size()) {
-    const std::vector<KeyDown>& keys = script_.waits[nextWait_++];
+  if (script_->nextWait(waitKeys_)) {
+    ++nextWait_;
+    const std::vector<KeyDown>& keys = waitKeys_;
     if (!keys.empty()) {
       // The first key ends the wait one tick after it began; the rest of the
       // line goes down at the same moment.

@@ -17,10 +17,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.hpp"
 #include "platform/script.hpp"
+#include "platform/script_source.hpp"
 
 namespace marevol {
 
@@ -37,6 +39,8 @@ struct RecordedTone {
 class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(Script script, HeadlessOptions options);
+  HeadlessBackend(std::unique_ptr<ScriptSource> script, HeadlessOptions options);
+  // A copy goes on from the same point of its script.
 
   void present(const Screen& screen) override;
   void beginFrame(std::uint64_t frame) override;
@@ -62,12 +66,15 @@ class HeadlessBackend : public Backend {
  private:
   static void checkStop();
 
-  Script script_;
+  ScriptHandle script_;
   HeadlessOptions options_;
   std::uint64_t startNs_ = 0;
   std::uint64_t elapsedNs_ = 0;
   std::uint64_t frame_ = 0;
   bool frameKeysDelivered_ = false;
+  std::vector<KeyDown> frameKeys_;     // the current frame's scripted keys
+  std::vector<TimeOfDay> frameClocks_;  // and its scripted clock readings
+  std::vector<KeyDown> waitKeys_;
   std::size_t clockIndex_ = 0;  // next scripted clock reading of the current frame
   std::size_t nextWait_ = 0;
   std::uint64_t busyPasses_ = 0;
