@@ -1,0 +1,276 @@
+// The search shared by the pilot and the course tool's solve: its boat model
+// against the game's own sailing step, its wind forecast against the game's
+// own frames, and plans that the game itself then plays to the finish.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "flow/game.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/script.hpp"
+#include "sim/sailing.hpp"
+#include "tests/game_harness.hpp"
+#include "tools/search/beam_search.hpp"
+#include "tools/search/boat_model.hpp"
+#include "tools/search/course_model.hpp"
+#include "tools/search/plan_player.hpp"
+#include "tools/search/replay_script.hpp"
+#include "tools/search/wind_forecast.hpp"
+
+namespace marevol {
+namespace {
+
+// A course read into a RaceState as the game's loader leaves it.
+RaceState courseState(const std::vector<std::array<float, 5>>& obstacles, float length) {
+  RaceState st;
+  st.obstacleCount = static_cast<float>(obstacles.size());
+  for (std::size_t k = 0; k < obstacles.size(); ++k) {
+    st.obstX1[k + 1] = obstacles[k][0];
+    st.obstY1[k + 1] = obstacles[k][1];
+    st.obstX2[k + 1] = obstacles[k][2];
+    st.obstY2[k + 1] = obstacles[k][3];
+    st.obstColor[k + 1] = obstacles[k][4];
+  }
+  st.courseLength = length;
+  return st;
+}
+
+// The model's frame against the game's: the key applied as the key poll does,
+// then sailingStep on the whole RaceState. Speeds come from easing runs, so
+// they are the float sums the game produces.
+TEST(BoatModel, MovesAsTheSailingStepDoes) {
+  const CourseModel course = buildCourseModel(courseState({}, 2000));
+  BoatModel model(course);
+  std::vector<float> speeds = {0};
+  for (int n = 0; n < 70; ++n) speeds.push_back(speeds.back() + 0.2f);
+  speeds.push_back(-0.2f);
+  int compared = 0, finished = 0;
+  for (float windDir = 0; windDir <= 7; ++windDir)
+    for (float strength : {1.0f, 6.0f, 10.0f})
+      for (float heading = 0; heading <= 7; ++heading)
+        for (float sail = 0; sail <= 3; ++sail)
+          for (float motor : {0.0f, 1.0f})
+            for (std::size_t s = 0; s < speeds.size(); s += 7)
+              for (const auto& [scroll, y] : {std::pair{0.0f, 130.0f}, {1640.0f, 99.7f}, {1644.0f, 12.25f}}) {
+                const Boat from{scroll, y, speeds[s], heading, sail, motor, 300};
+                const Wind w{windDir, strength};
+                Boat to;
+                const StepEnd end = model.step(from, kNone, w, to);
+                RaceState st;
+                st.heading = heading, st.sail = sail, st.motorOn = motor, st.speed = speeds[s];
+                st.scroll = scroll, st.boatY = y, st.windDir = windDir, st.windStrength = strength;
+                st.courseLength = 2000;
+                const bool done = sailingStep(st);
+                ASSERT_EQ(end == StepEnd::Finished, done) << heading << " " << sail << " " << speeds[s];
+                ASSERT_EQ(to.speed, st.speed);
+                ASSERT_EQ(to.scroll, st.scroll);
+                if (!done) {
+                  ASSERT_EQ(to.boatY, st.boatY);
+                }
+                ++compared;
+                finished += done;
+              }
+  EXPECT_GT(finished, 0);
+  EXPECT_GT(compared - finished, 0);
+}
+
+TEST(BoatModel, KeysFuelAndProbes) {
+  // A rock ahead of the boat at the start, from course x 360 on (beyond the
+  // probes of every heading there).
+  const CourseModel course = buildCourseModel(courseState({{{360, 100, 400, 160, 8}}}, 3000));
+  BoatModel model(course);
+  const Wind calm{2, 1};
+  struct Case {
+    Boat from;
+    Action key;
+    float heading, sail, motorOn, fuel;
+  } cases[] = {
+      {{0, 130, 0, 7, 0, 0, 500}, kRight, 0, 0, 0, 500},  // heading wraps 7 -> 0
+      {{0, 130, 0, 0, 0, 0, 500}, kLeft, 7, 0, 0, 500},   // and 0 -> 7
+      {{0, 130, 0, 0, 3, 0, 500}, kUp, 0, 3, 0, 500},     // the sail stops at 3
+      {{0, 130, 0, 0, 0, 0, 500}, kDown, 0, 0, 0, 500},   // and at 0
+      {{0, 130, 0, 0, 0, 0, 500}, kSpace, 0, 0, 1, 500},  // the motor starts; it burns from the next frame
+      {{0, 130, 0, 0, 0, 1, 500}, kNone, 0, 0, 1, 499},   // a running motor burns one unit
+      {{0, 130, 0, 0, 0, 1, 0}, kNone, 0, 0, 0, 0},       // an empty tank stops it first
+  };
+  for (const Case& c : cases) {
+    Boat to;
+    const StepEnd end = model.step(c.from, c.key, calm, to);
+    EXPECT_EQ(end, StepEnd::Alive) << c.key;
+    EXPECT_EQ(to.heading, c.heading);
+    EXPECT_EQ(to.sail, c.sail);
+    EXPECT_EQ(to.motorOn, c.motorOn);
+    EXPECT_EQ(to.fuel, c.fuel);
+  }
+  // Scrolled on to the rock: the probes of the bow-up boat meet it.
+  Boat to;
+  EXPECT_EQ(model.step({60, 130, 0, 0, 0, 0, 500}, kNone, calm, to), StepEnd::Dead);
+  // Off the top of the screen.
+  EXPECT_EQ(model.step({0, 4, 0, 0, 0, 0, 500}, kNone, calm, to), StepEnd::Dead);
+}
+
+// Records the wind of every frame of the real game next to the forecast made
+// at the start of its attempt at the course (the first frame, and the first
+// frame after each crash, which sets the strength back).
+class WindWatch : public HeadlessBackend {
+ public:
+  WindWatch(TimeOfDay start) : HeadlessBackend(parseScript("wait Shift\n"), options(start)), start_(start) {}
+  Game* game = nullptr;
+  std::vector<std::pair<Wind, Wind>> pairs;  // forecast, real
+  void beginFrame(std::uint64_t frame) override {
+    // A crash sets the strength back after its frame: that frame is not compared.
+    if (forecast_ && game->st.lives == lives_)
+      pairs.emplace_back(forecast_->at(index_++), Wind{game->st.windDir, game->st.windStrength});
+    if (game->st.lives != lives_) {
+      forecast_ = std::make_unique<WindForecast>(*game, start_, elapsedNanoseconds());
+      index_ = 0;
+      lives_ = game->st.lives;
+    }
+    HeadlessBackend::beginFrame(frame);
+  }
+
+ private:
+  static HeadlessOptions options(TimeOfDay start) {
+    HeadlessOptions o;
+    o.echo = false;
+    o.start = start;
+    return o;
+  }
+  TimeOfDay start_;
+  std::unique_ptr<WindForecast> forecast_;
+  std::size_t index_ = 0;
+  float lives_ = -99;
+};
+
+TEST(WindForecast, GivesTheWindOfTheGamesOwnFrames) {
+  testing::TempDir dir;
+  // Open water (the one obstacle is water-coloured); the boat without keys
+  // drifts off the screen now and then, until its lives are gone.
+  dir.write("marevol.dat", "110,0,90000,1,9\r\n-1\r\n");
+  int turns = 0, changes = 0;
+  std::size_t frames = 0;
+  for (const TimeOfDay start : {TimeOfDay{9, 30, 0, 0}, TimeOfDay{0, 0, 0, 0}, TimeOfDay{17, 45, 12, 34},
+                                TimeOfDay{23, 59, 0, 0}}) {
+    WindWatch backend(start);
+    Service svc(backend, "");
+    Game game(svc);
+    backend.game = &game;
+    EXPECT_EQ(runToEnd(game), 0);
+    frames += backend.pairs.size();
+    for (std::size_t n = 0; n < backend.pairs.size(); ++n) {
+      const auto& [forecast, real] = backend.pairs[n];
+      ASSERT_EQ(forecast.dir, real.dir) << "frame " << n + 1;
+      ASSERT_EQ(forecast.strength, real.strength) << "frame " << n + 1;
+      if (n > 0) {
+        turns += real.dir != backend.pairs[n - 1].second.dir;
+        changes += real.strength != backend.pairs[n - 1].second.strength;
+      }
+    }
+  }
+  EXPECT_GT(frames, 2000u);
+  EXPECT_GT(turns, 2);  // about one in 350 frames, less the turns by 0
+  EXPECT_GT(changes, 2);
+}
+
+TEST(CourseModel, PassageFromStartToFinish) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<float, 5>> obstacles;
+    bool startFree, reaches;
+    long furthestBelow;  // the water ends before this course x
+  } cases[] = {
+      {"open water", {}, true, true, 0},
+      {"a channel of 60 rows", {{{110, 0, 1500, 100, 2}}, {{110, 160, 1500, 199, 2}}}, true, true, 0},
+      {"a wall across", {{{800, 0, 900, 199, 8}}}, true, false, 800},
+      {"a gap of 8 rows", {{{800, 0, 900, 110, 8}}, {{800, 119, 900, 199, 8}}}, true, false, 800},
+      // The probes are six points: a wall thinner than their span can be
+      // straddled, as in the game.
+      {"a thin wall with a gap of 8 rows", {{{800, 0, 810, 110, 8}}, {{800, 119, 810, 199, 8}}}, true, true, 0},
+      {"a rock on the start", {{{280, 120, 340, 140, 6}}}, false, false, 0},
+      {"a white wall is water", {{{800, 0, 900, 199, 15}}}, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    const CourseModel m = buildCourseModel(courseState(c.obstacles, 1500));
+    const Passage& p = m.passage;
+    EXPECT_EQ(p.startFree, c.startFree) << c.name;
+    EXPECT_EQ(p.reachesFinish, c.reaches) << c.name;
+    if (c.startFree && !c.reaches) {
+      EXPECT_LT(p.furthestX, c.furthestBelow) << c.name;
+      EXPECT_GT(p.furthestX, 700) << c.name;
+    }
+  }
+}
+
+// Plays one course from the start of the program with the plan player.
+struct Played {
+  int status;
+  PlanPlayer* player;
+};
+
+TEST(Search, PlansThatTheGamePlaysToTheFinish) {
+  testing::TempDir dir;
+  // A channel with a post in it, then a narrows of 30 rows.
+  dir.write("course.dat",
+            "110,0,1800,60,2\r\n110,170,1800,199,2\r\n700,100,720,169,6\r\n1200,61,1500,105,8\r\n"
+            "1200,136,1500,169,8\r\n-1\r\n");
+  std::vector<std::vector<Action>> plans;
+  for (std::size_t threads : {1u, 3u}) {
+    PlayerOptions options;
+    options.headless.echo = false;
+    options.headless.start = TimeOfDay{15, 0, 0, 0};
+    options.onlyCourse = 1;
+    options.limits.threads = threads;
+    PlanPlayer player(options);
+    Service svc(player, "");
+    Game game(svc);
+    game.defaultCourseFile = (dir.path() / "course.dat").string();
+    player.game = &game;
+    EXPECT_EQ(runToEnd(game), 0);
+    ASSERT_FALSE(player.failed);
+    // The file's only course: the run ends in victory, no Esc is needed.
+    EXPECT_EQ(player.escFrame, 0u);
+    const std::uint64_t last = player.lastCourseFrame();
+    // The replay of the run completes the course in the game, without a crash.
+    const std::string script = replayScript("# test\n", player.clocks, player.keys, last, false);
+    const RunSummary run = replayRun(game.defaultCourseFile, 1, script);
+    EXPECT_EQ(run.crashes, 0);
+    ASSERT_EQ(run.completeFrames.size(), 1u);
+    EXPECT_EQ(run.completeFrames[0], last);
+    EXPECT_TRUE(run.victory);
+    std::vector<Action> keys;
+    for (std::uint64_t f = 1; f <= last; ++f) {
+      auto it = player.keys.find(f);
+      keys.push_back(it == player.keys.end() ? kNone : it->second);
+    }
+    plans.push_back(keys);
+  }
+  EXPECT_EQ(plans[0], plans[1]);  // the number of threads does not change the plan
+}
+
+TEST(Search, ReportsHowFarTheBoatGotWhenNoLineFinishes) {
+  // A wall across the water at course x 900: the search cannot pass it.
+  testing::TempDir dir;
+  dir.write("course.dat", "900,0,1000,199,8\r\n1500,0,1500,0,2\r\n-1\r\n");
+  PlayerOptions options;
+  options.headless.echo = false;
+  options.onlyCourse = 1;
+  options.beams = {500};
+  options.limits.stallFrames = 300;
+  PlanPlayer player(options);
+  Service svc(player, "");
+  Game game(svc);
+  game.defaultCourseFile = (dir.path() / "course.dat").string();
+  player.game = &game;
+  EXPECT_EQ(runToEnd(game), kNoLineStatus);
+  EXPECT_TRUE(player.failed);
+  EXPECT_EQ(player.failedCourse, 1);
+  // The best boat came up to the wall: its probes reach about 23 pixels ahead.
+  EXPECT_GT(player.stuck.courseX, 840);
+  EXPECT_LT(player.stuck.courseX, 900);
+}
+
+}  // namespace
+}  // namespace marevol

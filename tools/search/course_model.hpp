@@ -1,0 +1,69 @@
+// A course as the search sees it: its solid pixels in course coordinates, the
+// boat's six probe points per heading (placed by the game's own probe
+// placement), and the distance to the finish through water the boat fits in.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "flow/race_state.hpp"
+#include "platform/screen.hpp"
+#include "support/probe_offsets.hpp"
+
+namespace marevol {
+
+// The boat's anchor on the screen: it stays at x 300 and starts at y 130.
+inline constexpr int kBoatScreenX = 300;
+inline constexpr int kBoatStartY = 130;
+
+// Where the water the boat fits in, reached from its start, ends.
+struct Passage {
+  bool startFree = true;          // the bow-up boat fits at its start
+  bool reachesFinish = true;
+  long furthestX = 0;             // course x of the furthest reachable cell
+  int topRow = 0, bottomRow = 0;  // rows of the reachable cells at that x
+};
+
+struct CourseModel {
+  int width = 0;
+  float length = 0;
+  std::vector<std::uint8_t> solid;  // width x 200, row by row
+  support::ProbeOffsets probes{};
+  // Distance to the finish in pixels, on cells of kCell x kCell pixels; cells
+  // where no heading fits, or from which the finish is out of reach, have
+  // kUnreachable. When the finish is out of reach from the start, the cells
+  // reached from the start have their distance to the furthest of them
+  // instead, so that a search still heads as far as the water goes.
+  static constexpr int kCell = 2;
+  static constexpr float kUnreachable = 1e9f;
+  int cellsX = 0, cellsY = 0;
+  std::vector<float> distance;
+  std::vector<std::uint8_t> open;  // some heading's six probes are all free there
+  Passage passage;
+
+  bool solidAt(long cx, long y) const {
+    if (y < 0 || y >= kScreenHeight) return true;
+    if (cx < 0 || cx >= width) return false;
+    return solid[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(cx)] != 0;
+  }
+  // The probes of `heading` around the boat whose course x is cx (anchor y).
+  bool probesHit(int heading, long cx, long y) const {
+    for (const auto& [ox, oy] : probes[static_cast<std::size_t>(heading)])
+      if (solidAt(cx + ox, y + oy)) return true;
+    return false;
+  }
+  float distanceAt(long cx, long y) const {
+    const long i = std::clamp<long>(cx / kCell, 0, cellsX - 1);
+    const long j = std::clamp<long>(y / kCell, 0, cellsY - 1);
+    if (cx < 0) return distance[static_cast<std::size_t>(j * cellsX)] - static_cast<float>(cx);
+    return distance[static_cast<std::size_t>(j * cellsX + i)];
+  }
+};
+
+// The model of the course loaded in `st` (its obstacle table and length).
+CourseModel buildCourseModel(const RaceState& st);
+
+}  // namespace marevol
