@@ -64,13 +64,15 @@ class RaceFrames {
 };
 
 // The characters that the text cells from (row, column) on show in colour fg
-// on colour 0; '?' for a cell that shows no glyph of the font.
-inline std::string cellText(const Screen& screen, int row, int column, int length, int fg) {
+// on colour 0, read from the 640 x 200 colour numbers of a screen; '?' for a
+// cell that shows no glyph of the font.
+inline std::string cellText(const std::uint8_t* pixels, int row, int column, int length, int fg) {
   auto shows = [&](int col, unsigned code) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) {
         const int want = glyphPixel(static_cast<unsigned char>(code), x, y) ? fg : 0;
-        if (screen.pixelColour(8 * (col - 1) + x, 8 * (row - 1) + y) != want) return false;
+        const auto at = static_cast<std::size_t>(8 * (row - 1) + y) * 640 + static_cast<std::size_t>(8 * (col - 1) + x);
+        if (pixels[at] != want) return false;
       }
     return true;
   };
@@ -82,6 +84,9 @@ inline std::string cellText(const Screen& screen, int row, int column, int lengt
     text += found;
   }
   return text;
+}
+inline std::string cellText(const Screen& screen, int row, int column, int length, int fg) {
+  return cellText(screen.pixels(), row, column, length, fg);
 }
 
 // The red rows of a panel bar (counted in its column x over rows 100..160).

@@ -1,0 +1,124 @@
+// Crash, course completion and the end of the game as a player meets them:
+// the end screens and their pause, the length of the blocking waits and of
+// the melody as the clock of the following frame shows them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "race_frames.hpp"
+
+namespace marevol {
+namespace {
+
+using testing::cellText;
+using testing::kOpenWaterCourse;
+using testing::run;
+using testing::Scenario;
+
+// An obstacle right above the boat: every attempt crashes in its first frame.
+const std::string kCrashCourse = "280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n";
+
+Scenario scenario(const std::string& course, const std::string& script) {
+  Scenario sc;
+  sc.course = course;
+  sc.script = script;
+  return sc;
+}
+
+std::string repeated(const std::string& line, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += line;
+  return out;
+}
+
+TEST(RuleRaceEnd, EndScreensAndTheirPause) {
+  struct Case {
+    const char* what;
+    std::string course, script;
+    const char* text;
+    std::size_t frames, waits;  // race frames; blocking points that took a script line
+  };
+  const Case cases[] = {
+      {"last course completed", "-1\r\n", "wait Shift\nwait\nwait Space\n", "SIEG", 1, 3},
+      {"no course in the file", "", "wait Shift\nwait Space\n", "SIEG", 0, 2},
+      {"sixth crash", kCrashCourse, "wait Shift\n" + repeated("wait\n", 6) + "wait Space\n", "SPIELENDE", 6, 8},
+  };
+  for (const Case& c : cases) {
+    const auto r = run(scenario(c.course, c.script));
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.frames().size(), c.frames) << c.what;
+    // The pause waited for its own key press.
+    EXPECT_EQ(r.waitsUsed, c.waits) << c.what;
+    const int length = static_cast<int>(std::string(c.text).size());
+    EXPECT_EQ(cellText(r.pixels.data(), 1, 1, length + 1, 4), std::string(c.text) + " ") << c.what;
+    // The pause prompt stands on the next row; below it the screen is cleared.
+    int prompt = 0, below = 0;
+    for (int y = 8; y < 16; ++y)
+      for (int x = 0; x < 640; ++x) prompt += r.pixel(x, y) == 4;
+    for (int y = 16; y < 200; ++y)
+      for (int x = 0; x < 640; ++x) below += r.pixel(x, y) != 0;
+    EXPECT_GT(prompt, 0) << c.what;
+    EXPECT_EQ(below, 0) << c.what;
+    EXPECT_EQ(r.paletteEntry0, 11) << c.what;
+  }
+}
+
+constexpr std::uint64_t kTick = HeadlessBackend::kTickNs;
+
+// The melody's parts: each of its seven notes sounds for 262 ticks of the
+// 1193180/2048 Hz playing clock and is followed by 37 ticks of silence.
+const int kMelodyHz[7] = {1047, 1175, 1319, 1397, 1047, 1175, 1047};
+double playingTicks(long ticks) { return static_cast<double>(ticks) * 2048.0 / 1193180.0; }
+std::uint64_t melodyNs() {
+  const auto ns = [](long ticks) { return static_cast<std::uint64_t>(std::round(playingTicks(ticks) * 1e9)); };
+  return 7 * (ns(262) + ns(37));
+}
+
+// The clock reading of a frame after `elapsed` ns from the default start
+// 12:00:00.00, truncated to hundredths.
+float clockAfter(std::uint64_t elapsed) {
+  const std::uint64_t hundredths = 4320000 + elapsed / 10'000'000;
+  return static_cast<float>(static_cast<long double>(hundredths) / 100.0L);
+}
+
+TEST(RuleRaceEnd, BlockingWaitsAsTheClockSeesThem) {
+  struct Case {
+    const char* what;
+    std::string course, script;
+    std::size_t frame;     // the frame whose clock reading is checked
+    std::uint64_t elapsed;  // ns of virtual time before that reading
+  };
+  // Every frame begins one tick later; a key ends a wait one tick after it began.
+  const Case cases[] = {
+      {"title runs out (20 s = 364 ticks)", kOpenWaterCourse, "wait\n", 1, (364 + 1) * kTick},
+      {"title ended by a key", kOpenWaterCourse, "wait Shift\n", 1, (1 + 1) * kTick},
+      {"crash wait runs out (1 s = 18 ticks)", kCrashCourse, "wait Shift\nwait\n", 2, (1 + 1 + 18 + 1) * kTick},
+      {"crash wait ended by a key", kCrashCourse, "wait Shift\nwait Shift\n", 2, (1 + 1 + 1 + 1) * kTick},
+      {"course completed: melody, then the crash wait", "-1\r\n" + kOpenWaterCourse, "wait Shift\nwait\n", 2,
+       (1 + 1 + 18 + 1) * kTick + melodyNs()},
+  };
+  for (const Case& c : cases) {
+    Scenario sc = scenario(c.course, c.script);
+    sc.frames = c.frame;
+    const auto r = run(sc);
+    const auto frames = r.frames();
+    ASSERT_EQ(frames.size(), c.frame) << c.what;
+    EXPECT_EQ(std::stof(support::traceField(frames[c.frame - 1], "clock")), clockAfter(c.elapsed)) << c.what;
+  }
+}
+
+TEST(RuleRaceEnd, CompletionMelody) {
+  Scenario sc = scenario("-1\r\n" + kOpenWaterCourse, "wait Shift\n");
+  sc.frames = 2;
+  const auto r = run(sc);
+  ASSERT_EQ(r.tones.size(), 14u);
+  for (std::size_t n = 0; n < 7; ++n) {
+    EXPECT_EQ(r.tones[2 * n].hz, kMelodyHz[n]) << "note " << n;
+    EXPECT_DOUBLE_EQ(r.tones[2 * n].seconds, playingTicks(262)) << "note " << n;
+    EXPECT_EQ(r.tones[2 * n + 1].hz, 0) << "note " << n;
+    EXPECT_DOUBLE_EQ(r.tones[2 * n + 1].seconds, playingTicks(37)) << "note " << n;
+  }
+}
+
+}  // namespace
+}  // namespace marevol
