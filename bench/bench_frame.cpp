@@ -174,7 +174,7 @@ BENCHMARK(BM_Part_DrawCourse);
 void BM_Part_UpdatePanel(benchmark::State& state) {
   Cycle& c = partsCycle(state);
   const std::uint64_t allocs0 = allocationCount();
-  for (auto _ : state) updatePanel(c.session->game());
+  for (auto _ : state) updatePanel(c.session->svc().screen(), c.session->game().st);
   allocationCounter(state, allocs0);
 }
 BENCHMARK(BM_Part_UpdatePanel);
@@ -193,7 +193,7 @@ BENCHMARK(BM_Part_PollControls);
 void BM_Part_DrawBoat(benchmark::State& state) {
   Cycle& c = partsCycle(state);
   const std::uint64_t allocs0 = allocationCount();
-  for (auto _ : state) drawBoat(c.session->game());
+  for (auto _ : state) drawBoat(c.session->svc().screen(), c.session->game().st);
   allocationCounter(state, allocs0);
 }
 BENCHMARK(BM_Part_DrawBoat);

@@ -2,6 +2,7 @@
 
 #include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
+#include "platform/turtle.hpp"
 
 namespace marevol {
 
@@ -24,16 +25,14 @@ std::string sailPath(float heading, float sailShape) {
   return "";  // no sail for any other shape
 }
 
-void drawBoat(Game& game) {
-  RaceState& st = game.st;
-  Service& svc = game.svc;
+void drawBoat(Screen& screen, RaceState& st) {
   st.moveToCmd = "BM" + wholeText(floorWhole(st.boatX)) + "," + wholeText(floorWhole(st.boatY));
   st.hullCmd = hullPath(st.heading);
   st.boatCmd = st.moveToCmd + st.hullCmd;
   st.sailCmd = sailPath(st.heading, st.sailShape);
   st.sailCmdFull = "BE7" + st.sailCmd;
-  svc.drawTurtle("C9" + st.lastBoatCmd);
-  svc.drawTurtle("C4" + st.boatCmd + "C15" + st.sailCmdFull);
+  drawTurtle(screen, "C9" + st.lastBoatCmd);
+  drawTurtle(screen, "C4" + st.boatCmd + "C15" + st.sailCmdFull);
   st.lastBoatCmd = st.boatCmd + st.sailCmdFull;
 }
 

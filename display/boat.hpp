@@ -3,12 +3,15 @@
 
 #include <string>
 
-#include "flow/game.hpp"
+#include "flow/race_state.hpp"
+#include "platform/screen.hpp"
 
 namespace marevol {
 
 std::string hullPath(float heading);
 std::string sailPath(float heading, float sailShape);
-void drawBoat(Game& game);
+// Erases the boat drawn last (in the water's colour) and draws it at
+// (boatX, boatY) with its heading and sail shape; remembers what it drew.
+void drawBoat(Screen& screen, RaceState& st);
 
 }  // namespace marevol

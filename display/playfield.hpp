@@ -1,15 +1,17 @@
-// The fixed screen (panel, dividers, water) and the instrument panel.
+// The instrument panel: its bars, motor and lives texts, and the wind's name.
 #pragma once
 
-#include "flow/game.hpp"
+#include "flow/race_state.hpp"
+#include "platform/screen.hpp"
 
 namespace marevol {
 
-// Draws the fixed screen; true when an F10 press cut it short (it is then run
-// again from its beginning after the answer).
-bool drawPlayfield(Game& game);
-void updatePanel(Game& game);
+// The three bars (W wind strength, S speed, B fuel), "HM:" with the motor's
+// state, and "Leben:" with the lives.
+void updatePanel(Screen& screen, const RaceState& st);
+// One frame of running motor uses one unit of fuel.
 void burnFuel(RaceState& st);
-void printWindName(Game& game);
+// The name of the wind strength below the compass letter.
+void printWindName(Screen& screen, const RaceState& st);
 
 }  // namespace marevol

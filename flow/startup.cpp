@@ -1,6 +1,7 @@
 #include "flow/startup.hpp"
 
 #include "display/playfield.hpp"
+#include "display/wind_arrow.hpp"
 #include "flow/course_loading.hpp"
 #include "flow/race_rules.hpp"
 #include "sim/frame_loop.hpp"
@@ -16,17 +17,17 @@ bool prepareState(Game& game) {
   st.arraySize = kArraySize;
   st.obstX1.fill(0), st.obstY1.fill(0), st.obstX2.fill(0), st.obstY2.fill(0), st.obstColor.fill(0);
   st.drawnX1.fill(0), st.drawnY1.fill(0), st.drawnX2.fill(0), st.drawnY2.fill(0);
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   st.lives = 5;
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   svc.screen().setGraphicsMode();
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   for (std::size_t n = 1; n <= 10; ++n) st.windNames[n] = kWindNames[n];
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   st.windStrength = 6;
   st.boatY = kBoatStartY;
   st.boatX = kBoatStartX;
-  return svc.takeF10Pending();
+  return svc.keyboard().takeF10Pending();
 }
 
 }  // namespace
@@ -35,36 +36,64 @@ bool titleScreen(Game& game) {
   Service& svc = game.svc;
   Screen& screen = svc.screen();
   screen.clearScreen();
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   for (const char* line : kTitleLines) {
     screen.printText(line, true);
-    if (svc.takeF10Pending()) return true;
+    if (svc.keyboard().takeF10Pending()) return true;
   }
   svc.waitSeconds(20);
   // An F10 that ended the wait skips the final clearing: the prompt clears itself.
-  if (svc.takeF10Pending()) return true;
+  if (svc.keyboard().takeF10Pending()) return true;
   screen.clearScreen();
-  return svc.takeF10Pending();
+  return svc.keyboard().takeF10Pending();
 }
 
 void askCourseFile(Game& game) {
   Service& svc = game.svc;
   for (;;) {
     svc.screen().clearScreen();
-    if (svc.takeF10Pending()) continue;
+    if (svc.keyboard().takeF10Pending()) continue;
     std::string answer = svc.readLine("Dateiname: ");
-    if (svc.takeF10Pending()) continue;
+    if (svc.keyboard().takeF10Pending()) continue;
     game.st.courseFileName = std::move(answer);
-    if (svc.takeF10Pending()) continue;
+    if (svc.keyboard().takeF10Pending()) continue;
     game.courseFile.open(game.st.courseFileName);
-    if (svc.takeF10Pending()) continue;
+    if (svc.keyboard().takeF10Pending()) continue;
     return;
   }
 }
 
+bool drawPlayfield(Game& game) {
+  Service& svc = game.svc;
+  Screen& screen = svc.screen();
+  RaceState& st = game.st;
+  // The F10 mark is looked at between every two steps.
+  const auto interrupted = [&svc] { return svc.keyboard().takeF10Pending(); };
+  screen.drawLine(110, 0, 110, 200, 4);
+  if (interrupted()) return true;
+  screen.drawLine(111, 0, 111, 200, 15);
+  if (interrupted()) return true;
+  screen.floodFill(151, 61, 9, 15);
+  if (interrupted()) return true;
+  screen.floodFill(1, 1, 11, 4);
+  if (interrupted()) return true;
+  screen.setColours(12, 11);
+  if (interrupted()) return true;
+  screen.locateText(2, 7);
+  screen.printText("N", true);
+  if (interrupted()) return true;
+  st.windDir = 2;
+  drawWindArrow(screen, st.windDir);
+  if (interrupted()) return true;
+  printWindName(screen, st);
+  if (interrupted()) return true;
+  st.fuel = kFuelPerAttempt;
+  return interrupted();
+}
+
 Transfer startGame(Game& game) {
   Service& svc = game.svc;
-  svc.enableF10Trap();
+  svc.keyboard().enableF10Trap();
   bool ask = prepareState(game);
   if (!ask) ask = titleScreen(game);
   for (;;) {
@@ -72,7 +101,7 @@ Transfer startGame(Game& game) {
     ask = drawPlayfield(game);
     if (!ask) break;
   }
-  svc.disableF10Trap();
+  svc.keyboard().disableF10Trap();
   if (game.st.courseFileName.empty()) game.courseFile.open(game.defaultCourseFile);
   if (loadFirstCourses(game) == Transfer::Victory) return Transfer::Victory;
   readDelayCount(game);

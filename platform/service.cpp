@@ -52,8 +52,6 @@ void Service::drawTurtle(std::string_view commands) { marevol::drawTurtle(screen
 
 // --- keyboard ---
 
-KeyText Service::readKey() { return keyboard_.readKey(); }
-
 void Service::startKeyPoll() { backend_.deliverKeys(keyboard_); }
 
 // --- timing, sound ---

@@ -34,11 +34,8 @@ class Service : private TextEcho {
   void drawTurtle(std::string_view commands);
 
   // --- keyboard ---
-  KeyText readKey();  // never waits
-  void enableF10Trap() { keyboard_.enableF10Trap(); }
-  void disableF10Trap() { keyboard_.disableF10Trap(); }
-  bool takeF10Pending() { return keyboard_.takeF10Pending(); }
-  // The key poll of a frame begins: keys that have arrived enter the buffer.
+  // The keys are read, and the F10 trap set, through keyboard(). The key poll
+  // of a frame begins: keys that have arrived from the backend enter the buffer.
   void startKeyPoll();
 
   // --- timing, sound ---

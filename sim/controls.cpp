@@ -26,7 +26,7 @@ bool pollControls(Game& game) {
       break;
     }
     st.poll = static_cast<float>(poll);
-    const KeyText key = svc.readKey();
+    const KeyText key = svc.keyboard().readKey();
     st.keyText.assign(key.view());
     if (key.empty()) continue;
     if (key == kRight) {

@@ -54,11 +54,11 @@ FrameEnd runFrame(Game& game) {
   drawCourse(svc.screen(), st);                      // 4
   rollWindDice(game);                                // 5
   if (st.dice == kDiceWindTurns) turnWind(game);
-  updatePanel(game);                                 // 6
+  updatePanel(svc.screen(), st);                     // 6
   burnFuel(st);
   changeWindStrength(game);                          // 7
   if (pollControls(game)) return FrameEnd::Esc;      // 8
-  drawBoat(game);                                    // 9
+  drawBoat(svc.screen(), st);                        // 9
   if (sailingStep(st)) return FrameEnd::Complete;    // 10
   game.frame.probesRan = true;
   if (probeCollisions(game)) return FrameEnd::Crash; // 11

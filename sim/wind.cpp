@@ -45,11 +45,11 @@ void changeWindStrength(Game& game) {
   RaceState& st = game.st;
   if (st.dice == kDiceWindWeakens) {
     st.windStrength = clampStrength(store(static_cast<long double>(st.windStrength) - 1.0L));
-    printWindName(game);
+    printWindName(game.svc.screen(), st);
   }
   if (st.dice == kDiceWindFreshens) {
     st.windStrength = clampStrength(store(static_cast<long double>(st.windStrength) + 1.0L));
-    printWindName(game);
+    printWindName(game.svc.screen(), st);
   }
 }
 

@@ -59,7 +59,7 @@ TEST_F(DisplayTest, PanelBarHeights) {
     game_.st.windStrength = c.windStrength;
     game_.st.speed = c.speed;
     game_.st.fuel = c.fuel;
-    updatePanel(game_);
+    updatePanel(svc_.screen(), game_.st);
     const int red = count(4, c.x, 100, c.x, 160);
     const int yellow = count(14, c.x, 100, c.x, 160);
     const int expectedRed = c.redTop < 0 ? 0 : 161 - c.redTop;
@@ -74,7 +74,7 @@ TEST_F(DisplayTest, PanelBarHeights) {
 TEST_F(DisplayTest, NegativeSpeedPaintsYellowBelowTheBar) {
   drawPlayfield(game_);
   game_.st.speed = -0.19999997f;  // h = -1
-  updatePanel(game_);
+  updatePanel(svc_.screen(), game_.st);
   EXPECT_EQ(count(14, 50, 100, 50, 161), 62);
 }
 
@@ -82,7 +82,7 @@ TEST_F(DisplayTest, PanelTexts) {
   drawPlayfield(game_);
   game_.st.lives = 5;
   game_.st.motorOn = 0;
-  updatePanel(game_);
+  updatePanel(svc_.screen(), game_.st);
   // Row 12: " Leben:" then a blank, "5" in column 9 (x 64..71), a blank.
   EXPECT_GT(count(4, 64, 88, 71, 95), 5);
   EXPECT_EQ(count(4, 72, 88, 79, 95), 0);

@@ -74,7 +74,7 @@ TEST_F(ProbeTest, FastDiagonalBoatMeetsItsOwnHull) {
     game_.st.heading = static_cast<float>(c.heading);
     game_.st.sailShape = 0;
     game_.st.boatY = 100;
-    drawBoat(game_);
+    drawBoat(svc_.screen(), game_.st);
     EXPECT_EQ(crashesAt(static_cast<float>(c.heading), static_cast<float>(100 + c.rows)), c.crash)
         << "heading " << c.heading << " rows " << c.rows;
   }

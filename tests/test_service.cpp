@@ -37,12 +37,12 @@ std::vector<std::string> lines(const std::string& out) {
 TEST(ServiceTest, KeysEnterTheBufferAtTheKeyPoll) {
   Rig r("frame 1 a Up Esc\n");
   r.service.beginFrame();
-  EXPECT_EQ(text(r.service.readKey()), "");  // typed, but the poll has not begun
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");  // typed, but the poll has not begun
   r.service.startKeyPoll();
-  EXPECT_EQ(text(r.service.readKey()), "a");
-  EXPECT_EQ(text(r.service.readKey()), std::string("\0H", 2));
-  EXPECT_EQ(text(r.service.readKey()), "\x1b");
-  EXPECT_EQ(text(r.service.readKey()), "");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "a");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), std::string("\0H", 2));
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "\x1b");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
 }
 
 TEST(ServiceTest, FramesAreCountedAndEachAdvancesTheClockOneTick) {
@@ -51,7 +51,7 @@ TEST(ServiceTest, FramesAreCountedAndEachAdvancesTheClockOneTick) {
   EXPECT_EQ(r.service.frame(), 3u);
   EXPECT_EQ(r.ticks(), 3u);
   r.service.startKeyPoll();
-  EXPECT_EQ(text(r.service.readKey()), "x");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "x");
 }
 
 // --- waits ---
@@ -80,8 +80,8 @@ TEST(ServiceTest, KeyThatEndsAWaitStaysInTheBuffer) {
   Rig r("wait Space\n");
   r.service.waitSeconds(20);
   EXPECT_EQ(r.ticks(), 1u);
-  EXPECT_EQ(text(r.service.readKey()), " ");
-  EXPECT_EQ(text(r.service.readKey()), "");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), " ");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
 }
 
 TEST(ServiceTest, KeyTypedBeforeTheWaitDoesNotShortenIt) {
@@ -91,27 +91,27 @@ TEST(ServiceTest, KeyTypedBeforeTheWaitDoesNotShortenIt) {
   r.service.beginFrame();
   r.service.waitSeconds(1);
   EXPECT_EQ(r.ticks(), 1u + 18u);
-  EXPECT_EQ(text(r.service.readKey()), "x");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "x");
 }
 
 TEST(ServiceTest, F10UnderTrapEndsTheWaitWithoutAKey) {
   Rig r("wait F10\n");
-  r.service.enableF10Trap();
+  r.service.keyboard().enableF10Trap();
   r.service.waitSeconds(20);
   EXPECT_EQ(r.ticks(), 1u);
-  EXPECT_EQ(text(r.service.readKey()), "");
-  EXPECT_TRUE(r.service.takeF10Pending());
-  EXPECT_FALSE(r.service.takeF10Pending());
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
+  EXPECT_TRUE(r.service.keyboard().takeF10Pending());
+  EXPECT_FALSE(r.service.keyboard().takeF10Pending());
 }
 
 TEST(ServiceTest, F10WithTrapOffIsReadAsAKey) {
   Rig r("wait F10\n");
-  r.service.enableF10Trap();
-  r.service.disableF10Trap();
+  r.service.keyboard().enableF10Trap();
+  r.service.keyboard().disableF10Trap();
   r.service.waitSeconds(20);
   EXPECT_EQ(r.ticks(), 1u);
-  EXPECT_EQ(text(r.service.readKey()), std::string("\0D", 2));
-  EXPECT_FALSE(r.service.takeF10Pending());
+  EXPECT_EQ(text(r.service.keyboard().readKey()), std::string("\0D", 2));
+  EXPECT_FALSE(r.service.keyboard().takeF10Pending());
 }
 
 TEST(ServiceTest, ModifierOnlyKeyEndsTheWaitAndLeavesNothing) {
@@ -119,7 +119,7 @@ TEST(ServiceTest, ModifierOnlyKeyEndsTheWaitAndLeavesNothing) {
     Rig r(script);
     r.service.waitSeconds(20);
     EXPECT_EQ(r.ticks(), 1u) << script;
-    EXPECT_EQ(text(r.service.readKey()), "") << script;
+    EXPECT_EQ(text(r.service.keyboard().readKey()), "") << script;
   }
 }
 
@@ -346,15 +346,15 @@ TEST(ServiceTest, PausePromptsOnTheNextRowAndConsumesItsKey) {
   EXPECT_EQ(r.service.screen().textRow(), 3);
   EXPECT_EQ(r.backend.waitsUsed(), 1u);
   // The space was taken by the pause; the earlier key is still waiting.
-  EXPECT_EQ(text(r.service.readKey()), "q");
-  EXPECT_EQ(text(r.service.readKey()), "");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "q");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
 }
 
 TEST(ServiceTest, PauseWithoutScriptedKeyGoesOn) {
   Rig r("");
   r.service.pause();
   EXPECT_EQ(r.ticks(), 1u);
-  EXPECT_EQ(text(r.service.readKey()), "");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
 }
 
 TEST(ServiceTest, WaitForAnyKeyEmptiesTheBufferFirst) {
@@ -363,8 +363,8 @@ TEST(ServiceTest, WaitForAnyKeyEmptiesTheBufferFirst) {
   r.service.keyboard().keyDown(KeyDown::character('q'));
   r.service.waitForAnyKey();
   EXPECT_EQ(r.backend.waitsUsed(), 1u);
-  EXPECT_EQ(text(r.service.readKey()), "a");
-  EXPECT_EQ(text(r.service.readKey()), "");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "a");
+  EXPECT_EQ(text(r.service.keyboard().readKey()), "");
 }
 
 // --- text echo ---

@@ -69,7 +69,7 @@ TEST_F(WindTest, StrengthChangesClampAndPrintTheName) {
                         {6, 75, 6, false}, {6, 0, 6, false}, {6, 349, 6, false}};
   for (const Case& c : cases) {
     game_.st.windStrength = c.strength;
-    printWindName(game_);
+    printWindName(svc_.screen(), game_.st);
     svc_.screen().fillBox(0, 64, 111, 71, 11);  // so that a print shows
     const auto blank = nameRow();
     game_.st.dice = c.dice;

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "display/boat.hpp"
-#include "flow/game.hpp"
-#include "support/quiet_headless.hpp"
 
 namespace marevol {
 
@@ -36,14 +34,10 @@ void suppressErasing(RaceState& st) {
 }
 
 void drawStartBoat(Screen& screen, float boatX, float boatY) {
-  HeadlessBackend backend(Script{}, support::quietHeadless());
-  Service svc(backend, "");
-  Game game(svc);
-  svc.screen() = screen;
-  game.st.boatX = boatX;
-  game.st.boatY = boatY;
-  drawBoat(game);
-  screen = svc.screen();
+  RaceState st;
+  st.boatX = boatX;
+  st.boatY = boatY;
+  drawBoat(screen, st);
 }
 
 }  // namespace marevol
