@@ -2,7 +2,6 @@
 // course file, and what the frame loop hands to the trace.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>

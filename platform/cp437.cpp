@@ -32,9 +32,12 @@ static constexpr std::array<char32_t, 128> kHighGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The house symbol that code page 437 shows for 0x7F.
+constexpr char32_t kGlyph7F = 0x2302;
+
 char32_t cp437CodePoint(unsigned char c) {
   if (c < 0x20) return kLowGlyphs[c];
-  if (c == 0x7F) return 0x2302;
+  if (c == 0x7F) return kGlyph7F;
   if (c < 0x80) return c;
   return kHighGlyphs[c - 0x80];
 }
@@ -67,6 +70,14 @@ std::optional<unsigned char> cp437FromCodePoint(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<unsigned char>(cp);
   for (std::size_t i = 0; i < kHighGlyphs.size(); ++i)
     if (kHighGlyphs[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
+}
+
+std::optional<unsigned char> cp437FromGlyph(char32_t cp) {
+  if (const std::optional<unsigned char> c = cp437FromCodePoint(cp)) return c;
+  for (std::size_t i = 1; i < kLowGlyphs.size(); ++i)
+    if (kLowGlyphs[i] == cp) return static_cast<unsigned char>(i);
+  if (cp == kGlyph7F) return static_cast<unsigned char>(0x7F);
   return std::nullopt;
 }
 

@@ -13,6 +13,9 @@ char32_t cp437CodePoint(unsigned char c);
 // The printable code page 437 character (0x20..0x7E, 0x80..0xFF) of a code
 // point, or nothing.
 std::optional<unsigned char> cp437FromCodePoint(char32_t cp);
+// The code page 437 character 0x01..0xFF that shows a code point: the
+// printable ones and the symbols shown for 0x01..0x1F and 0x7F ("§" is 21).
+std::optional<unsigned char> cp437FromGlyph(char32_t cp);
 void appendUtf8(std::string& out, char32_t cp);
 std::string cp437ToUtf8(std::string_view cp437);
 // Decodes one UTF-8 sequence at `pos` and advances `pos`; nothing for a

@@ -114,7 +114,6 @@ class Screen {
   const TurtleState& turtle() const { return turtle_; }
 
   const std::uint8_t* pixels() const { return pixels_.data(); }
-  std::uint8_t* mutablePixels() { return pixels_.data(); }
   int paletteEntry0() const { return palette0_; }
   // Display colour number of a colour number through the palette.
   int displayColour(int colourNumber) const { return colourNumber == 0 ? palette0_ : colourNumber; }

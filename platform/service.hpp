@@ -27,7 +27,6 @@ class Service : private TextEcho {
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  Backend& backend() { return backend_; }
   Keyboard& keyboard() { return keyboard_; }
   RandomGenerator& random() { return random_; }
 

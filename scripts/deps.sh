@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, playing and testing need
 # (--list: only print their names).
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev
       libbenchmark-dev xvfb xauth x11-apps xdotool python3
       desktop-file-utils appstream dpkg-dev file)
 if [ "${1:-}" = "--list" ]; then echo "${pkgs[*]}"; exit 0; fi

@@ -10,23 +10,22 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
+#include "platform/png_writer.hpp"
 #include "platform/printable.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/sdl/sdl_audio.hpp"
-#include "platform/sdl/sdl_png.hpp"
+#include "platform/sdl/screenshot_file.hpp"
 
 namespace marevol {
-
-// Code page 437 text as UTF-8 (defined with the script reader).
-std::string cp437ToUtf8(std::string_view cp437);
 
 namespace {
 
@@ -45,40 +44,20 @@ constexpr int kShotScaleX = 5, kShotScaleY = 12;
 
 // --- keys ------------------------------------------------------------------
 
-// Code page 437 characters by their UTF-8 text, for typed text: the upper
-// half, and the symbols that code page 437 shows for the codes below 32 and
-// 127 (so "§" typed gives 21, as it does on the original keyboard).
-const std::map<std::string, std::uint8_t>& cp437ByUtf8() {
-  static const std::map<std::string, std::uint8_t> table = [] {
-    std::map<std::string, std::uint8_t> t;
-    for (int c = 1; c <= 0xFF; ++c) {
-      if (c >= 0x20 && c < 0x7F) continue;
-      t.emplace(cp437ToUtf8(std::string(1, static_cast<char>(c))), static_cast<std::uint8_t>(c));
-    }
-    return t;
-  }();
-  return table;
-}
-
-// Appends the code page 437 characters of UTF-8 text; characters that code
-// page 437 lacks are left out.
+// Appends the code page 437 characters of UTF-8 text (also the symbols that
+// code page 437 shows for the codes below 32 and 127, so "§" typed gives 21,
+// as it does on the original keyboard); characters that code page 437 lacks
+// are left out.
 void appendTypedText(const char* utf8, std::deque<KeyDown>& keys) {
   const std::string_view s(utf8);
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t len = 1;
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
-    if (i + len > s.size()) break;
-    if (lead >= 0x20 && lead < 0x7F) {
-      keys.push_back(KeyDown::character(lead));
-    } else if (lead >= 0x80) {
-      auto it = cp437ByUtf8().find(std::string(s.substr(i, len)));
-      if (it != cp437ByUtf8().end()) keys.push_back(KeyDown::character(it->second));
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    const std::optional<char32_t> cp = decodeUtf8(s, i);
+    if (!cp) {
+      i = at + 1;  // a malformed byte is skipped
+      continue;
     }
-    i += len;
+    if (const std::optional<unsigned char> c = cp437FromGlyph(*cp)) keys.push_back(KeyDown::character(*c));
   }
 }
 
@@ -580,7 +559,7 @@ void SdlBackend::saveScreenshot() {
   }
   const std::vector<std::uint32_t>& pic = picture_;
   const std::string reason =
-      sdl::writeRgbPng(f, kScreenWidth * kShotScaleX, kScreenHeight * kShotScaleY, [&pic](int y, std::uint8_t* row) {
+      writeRgbPng(f, kScreenWidth * kShotScaleX, kScreenHeight * kShotScaleY, [&pic](int y, std::uint8_t* row) {
         const std::uint32_t* src = pic.data() + static_cast<std::size_t>(y / kShotScaleY) * kScreenWidth;
         for (int x = 0; x < kScreenWidth; ++x) {
           const std::uint32_t v = src[x];
@@ -626,7 +605,7 @@ void SdlBackend::saveWindowPicture(const std::string& path) {
     outputFailed_ = true;
     return;
   }
-  const std::string reason = sdl::writeRgbPngFile(path, w, h, [&rgb, w](int y, std::uint8_t* row) {
+  const std::string reason = writeRgbPngFile(path, w, h, [&rgb, w](int y, std::uint8_t* row) {
     std::memcpy(row, rgb.data() + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
   });
   if (!reason.empty()) {

@@ -4,12 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/png_writer.hpp"
-
 namespace marevol::sdl {
-
-using marevol::writeRgbPng;
-using marevol::writeRgbPngFile;
 
 // Creates a new file "<stem>-YYYYMMDD-HHMMSS.png" (with "-2", "-3", ... added
 // when that name is taken) in the current directory without replacing any

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_png.hpp"
+#include "platform/sdl/screenshot_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
