@@ -25,7 +25,7 @@ using Link = std::uint32_t;  // parent index << 3 | action
 Link linkOf(std::uint32_t parent, Action a) { return parent << 3 | a; }
 
 float closeness(const CourseModel& m, const Boat& b) {
-  return m.distanceAt(static_cast<long>(b.scroll) + kBoatScreenX, static_cast<long>(std::floor(b.boatY)));
+  return m.distanceAt(static_cast<long>(b.scroll) + kBoatStartX, static_cast<long>(std::floor(b.boatY)));
 }
 
 float scoreOf(const Boat& b, float distance) { return -distance + 4.0f * b.speed + 0.4f * b.fuel; }
@@ -155,7 +155,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
   keys.reserve(limits.beam * kActions);
   KeyTable table(limits.beam * kActions);
   plan.best.distance = startDistance;
-  plan.best.courseX = static_cast<long>(start.scroll) + kBoatScreenX;
+  plan.best.courseX = static_cast<long>(start.scroll) + kBoatStartX;
   plan.best.y = static_cast<long>(std::floor(start.boatY));
 
   // The keys from the start to boat `index` after frame `f` (links[f - 1]).
@@ -191,7 +191,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
         at = after;
       }
       plan.best.distance = 0;
-      plan.best.courseX = static_cast<long>(share.finishBoat.scroll) + kBoatScreenX;
+      plan.best.courseX = static_cast<long>(share.finishBoat.scroll) + kBoatStartX;
       plan.best.y = static_cast<long>(std::floor(share.finishBoat.boatY));
       plan.best.frame = f + 1;
       return plan;
@@ -224,7 +224,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     for (const Node& n : next) {
       frameLinks.push_back(linkOf(n.parent, n.action));
       // Closer to the finish; where the finish is out of reach, further on.
-      const long x = static_cast<long>(n.boat.scroll) + kBoatScreenX;
+      const long x = static_cast<long>(n.boat.scroll) + kBoatStartX;
       if (n.distance < plan.best.distance || (n.distance == plan.best.distance && x > plan.best.courseX)) {
         plan.best.distance = n.distance;
         plan.best.courseX = x;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "flow/race_rules.hpp"
 #include "platform/numbers.hpp"
 #include "sim/sailing.hpp"
 
@@ -74,11 +75,11 @@ StepEnd BoatModel::step(const Boat& from, Action a, const Wind& w, Boat& to) {
   // The rest of the sailing step: scroll by the whole pixels of the move, the
   // finish test, then the unrounded vertical move.
   to.scroll = store(floorWhole(static_cast<long double>(to.scroll) + m.dx));
-  if (static_cast<long double>(to.scroll) + 355 >= course_.length) return StepEnd::Finished;
+  if (static_cast<long double>(to.scroll) + kFinishReach >= course_.length) return StepEnd::Finished;
   to.boatY = store(static_cast<long double>(to.boatY) + m.dy);
   const long y = static_cast<long>(std::floor(to.boatY));
   const int h = static_cast<int>(to.heading);
-  if (course_.probesHit(h, static_cast<long>(from.scroll) + kBoatScreenX, y)) return StepEnd::Dead;
+  if (course_.probesHit(h, static_cast<long>(from.scroll) + kBoatStartX, y)) return StepEnd::Dead;
   // A fast boat on a diagonal can meet its own hull, drawn before the move.
   if ((h & 1) && std::abs(y - static_cast<long>(std::floor(from.boatY))) >= 4) return StepEnd::Dead;
   return StepEnd::Alive;

@@ -47,10 +47,10 @@ std::vector<float> distancesFrom(const CourseModel& m, const std::vector<int>& s
 Passage passageFrom(const CourseModel& m, std::vector<std::uint8_t>& reached) {
   Passage p;
   // The boat starts at course x 300 (scroll 0), bow up.
-  p.furthestX = kBoatScreenX;
+  p.furthestX = kBoatStartX;
   p.topRow = p.bottomRow = kBoatStartY;
-  const int start = (kBoatStartY / CourseModel::kCell) * m.cellsX + kBoatScreenX / CourseModel::kCell;
-  p.startFree = !m.probesHit(0, kBoatScreenX, kBoatStartY) && m.open[static_cast<std::size_t>(start)];
+  const int start = (kBoatStartY / CourseModel::kCell) * m.cellsX + kBoatStartX / CourseModel::kCell;
+  p.startFree = !m.probesHit(0, kBoatStartX, kBoatStartY) && m.open[static_cast<std::size_t>(start)];
   if (!p.startFree) {
     p.reachesFinish = false;
     return p;

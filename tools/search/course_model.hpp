@@ -9,15 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "flow/race_rules.hpp"
 #include "flow/race_state.hpp"
 #include "platform/screen.hpp"
 #include "support/probe_offsets.hpp"
 
 namespace marevol {
-
-// The boat's anchor on the screen: it stays at x 300 and starts at y 130.
-inline constexpr int kBoatScreenX = 300;
-inline constexpr int kBoatStartY = 130;
 
 // Where the water the boat fits in, reached from its start, ends.
 struct Passage {

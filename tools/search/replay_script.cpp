@@ -6,6 +6,8 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
+#include "support/quiet_headless.hpp"
+#include "support/trace_fields.hpp"
 
 namespace marevol {
 
@@ -40,9 +42,9 @@ RunSummary summariseTrace(const std::string& trace, int status) {
       const std::uint64_t frame = std::stoull(line.substr(9));
       if (line.find("\"end\":\"complete\"") != std::string::npos) s.completeFrames.push_back(frame);
       if (line.find("\"end\":\"crash\"") != std::string::npos) ++s.crashes;
-    } else if (line.find("\"event\":\"victory\"") != std::string::npos) {
+    } else if (support::isTraceEvent(line, "victory")) {
       s.victory = true;
-    } else if (line.find("\"event\":\"load\"") != std::string::npos) {
+    } else if (support::isTraceEvent(line, "load")) {
       s.loads.push_back(line);
     }
   }
@@ -50,9 +52,7 @@ RunSummary summariseTrace(const std::string& trace, int status) {
 }
 
 RunSummary replayRun(const std::string& courseFile, int startCourse, const std::string& script) {
-  HeadlessOptions o;
-  o.echo = false;
-  HeadlessBackend backend(parseScript(script), o);
+  HeadlessBackend backend(parseScript(script), support::quietHeadless());
   std::ostringstream trace;
   Trace t(trace);
   Service svc(backend, "");
