@@ -48,13 +48,14 @@ struct RunResult {
   int pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; }
 };
 
+// Written with designated initialisers; every field has its default.
 struct Scenario {
-  std::string course;            // bytes of marevol.dat ("" writes no file unless writeCourse)
+  std::string course{};  // bytes of marevol.dat ("" writes no file unless writeCourse)
   bool writeCourse = true;
-  std::string script;            // input script text
-  std::string commandLine;
-  std::optional<std::uint64_t> frames;
-  std::vector<std::pair<std::string, std::string>> extraFiles;
+  std::string script{};  // input script text
+  std::string commandLine{};
+  std::optional<std::uint64_t> frames{};  // stop after this race frame
+  std::vector<std::pair<std::string, std::string>> extraFiles{};  // (name, bytes) beside the course file
 };
 
 inline RunResult run(const Scenario& sc) {

@@ -8,7 +8,6 @@ namespace marevol {
 namespace {
 
 using testing::RaceFrames;
-using testing::Scenario;
 
 // The finish line is drawn after the obstacles, on top of them; the next
 // frame erases it with water before the obstacles are drawn again.
@@ -54,13 +53,10 @@ TEST(RuleCourseView, CourseChangeLeavesOldPictures) {
   // Course 1 (length 350) is finished in its first frame. Course 2 moves slot
   // 1 to the right (a strip erased on the left) and slot 2 to the left (a strip
   // erased on the right), both to other rows, and has no slot 3.
-  Scenario sc;
-  sc.course =
-      "150,20,250,40,2\r\n300,170,350,180,6\r\n330,150,350,160,5\r\n-1\r\n"
-      "200,60,30000,80,3\r\n260,165,320,175,7\r\n-1\r\n";
-  sc.script = "wait Shift\n";
-  sc.frames = 3;  // course 2 drawn for scroll 0 and 1
-  const auto r = testing::run(sc);
+  const auto r = testing::run({.course = "150,20,250,40,2\r\n300,170,350,180,6\r\n330,150,350,160,5\r\n-1\r\n"
+                                         "200,60,30000,80,3\r\n260,165,320,175,7\r\n-1\r\n",
+                                .script = "wait Shift\n",
+                                .frames = 3});  // course 2 drawn for scroll 0 and 1
   ASSERT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 3u);

@@ -13,17 +13,9 @@ namespace {
 using testing::cellText;
 using testing::kOpenWaterCourse;
 using testing::run;
-using testing::Scenario;
 
 // An obstacle right above the boat: every attempt crashes in its first frame.
 const std::string kCrashCourse = "280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n";
-
-Scenario scenario(const std::string& course, const std::string& script) {
-  Scenario sc;
-  sc.course = course;
-  sc.script = script;
-  return sc;
-}
 
 std::string repeated(const std::string& line, int n) {
   std::string out;
@@ -44,7 +36,7 @@ TEST(RuleRaceEnd, EndScreensAndTheirPause) {
       {"sixth crash", kCrashCourse, "wait Shift\n" + repeated("wait\n", 6) + "wait Space\n", "SPIELENDE", 6, 8},
   };
   for (const Case& c : cases) {
-    const auto r = run(scenario(c.course, c.script));
+    const auto r = run({.course = c.course, .script = c.script});
     EXPECT_EQ(r.status, 0) << c.what;
     EXPECT_EQ(r.frames().size(), c.frames) << c.what;
     // The pause waited for its own key press.
@@ -98,9 +90,7 @@ TEST(RuleRaceEnd, BlockingWaitsAsTheClockSeesThem) {
        (1 + 1 + 18 + 1) * kTick + melodyNs()},
   };
   for (const Case& c : cases) {
-    Scenario sc = scenario(c.course, c.script);
-    sc.frames = c.frame;
-    const auto r = run(sc);
+    const auto r = run({.course = c.course, .script = c.script, .frames = c.frame});
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), c.frame) << c.what;
     EXPECT_EQ(std::stof(support::traceField(frames[c.frame - 1], "clock")), clockAfter(c.elapsed)) << c.what;
@@ -108,9 +98,7 @@ TEST(RuleRaceEnd, BlockingWaitsAsTheClockSeesThem) {
 }
 
 TEST(RuleRaceEnd, CompletionMelody) {
-  Scenario sc = scenario("-1\r\n" + kOpenWaterCourse, "wait Shift\n");
-  sc.frames = 2;
-  const auto r = run(sc);
+  const auto r = run({.course = "-1\r\n" + kOpenWaterCourse, .script = "wait Shift\n", .frames = 2});
   ASSERT_EQ(r.tones.size(), 14u);
   for (std::size_t n = 0; n < 7; ++n) {
     EXPECT_EQ(r.tones[2 * n].hz, kMelodyHz[n]) << "note " << n;

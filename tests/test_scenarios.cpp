@@ -21,7 +21,7 @@ const std::string kOpenWater = "29000,0,30000,1,9\r\n-1\r\n";
 float floatField(const std::string& line, const std::string& key) { return std::stof(traceField(line, key)); }
 
 TEST(Scenario, FirstFramesDriftOnePixelEach) {
-  Scenario sc{kOpenWater, true, "wait Shift\n", "", 5, {}};
+  Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .frames = 5};
   const auto r = run(sc);
   ASSERT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -41,20 +41,25 @@ TEST(Scenario, FirstFramesDriftOnePixelEach) {
   EXPECT_TRUE(r.hasEvent("load"));
 }
 
-TEST(Scenario, MotorSpeedSequence) {
-  Scenario sc{kOpenWater, true, "wait Shift\nframe 1 Space\n", "", 11, {}};
+// The speeds the motor gives are pinned by the sailing-step tests; here: the
+// motor switched on in frame 1 pushes in that frame and burns from frame 2 on,
+// and the trace shows every frame's speed and fuel.
+TEST(Scenario, MotorRunsFromTheFrameItIsSwitchedOn) {
+  Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1 Space\n", .frames = 11};
   const auto r = run(sc);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 11u);
-  const float expected[] = {0.2f,          0.4f,          0.6000000238f, 0.8000000119f, 1.0f,         1.2000000477f,
-                            1.4000000954f, 1.6000001431f, 1.8000001907f, 1.8000001907f, 1.8000001907f};
+  float previous = 0;
   for (std::size_t n = 0; n < 11; ++n) {
-    EXPECT_EQ(floatField(frames[n], "speed"), expected[n]) << "frame " << n + 1;
-    EXPECT_EQ(traceNumber(frames[n], "motorOn"), 1);
+    EXPECT_EQ(traceNumber(frames[n], "motorOn"), 1) << "frame " << n + 1;
+    EXPECT_EQ(traceNumber(frames[n], "fuel"), 500.0 - static_cast<double>(n)) << "frame " << n + 1;
+    const float speed = floatField(frames[n], "speed");
+    EXPECT_GE(speed, previous) << "frame " << n + 1;
+    EXPECT_LT(speed, 2.0f) << "frame " << n + 1;  // settles below the target 2
+    previous = speed;
   }
-  // The motor starts in frame 1's key poll, after that frame's burn: ten
-  // burns in frames 2..11.
-  EXPECT_EQ(traceNumber(frames[10], "fuel"), 490);
+  EXPECT_EQ(floatField(frames[0], "speed"), 0.2f);
+  EXPECT_EQ(floatField(frames[10], "speed"), floatField(frames[8], "speed"));
 }
 
 TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
@@ -71,7 +76,7 @@ TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
       {"Right Right Right x 1 Enter", 3, 0},
   };
   for (const Case& c : cases) {
-    Scenario sc{kOpenWater, true, std::string("wait Shift\nframe 1 ") + c.keys + "\n", "", 1, {}};
+    Scenario sc{.course = kOpenWater, .script = std::string("wait Shift\nframe 1 ") + c.keys + "\n", .frames = 1};
     const auto r = run(sc);
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u) << c.keys;
@@ -95,7 +100,7 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
   for (int h = 0; h < 8; ++h) {
     std::string keys;
     for (int n = 0; n < h; ++n) keys += " Right";
-    Scenario sc{kOpenWater, true, "wait Shift\nframe 1" + keys + "\n", "", 1, {}};
+    Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1" + keys + "\n", .frames = 1};
     const auto r = run(sc);
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -116,7 +121,7 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
 TEST(Scenario, BoatDrawnAtHeadingZeroWithSailShapeNine) {
   // After one frame with heading 0 the hull is red and the boom white; the
   // second frame draws the sail shape chosen by the first frame's step.
-  Scenario sc{kOpenWater, true, "wait Shift\n", "", 1, {}};
+  Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .frames = 1};
   const auto r = run(sc);
   // Hull corner (300,130) up to (300,120) and the bow at (307,113).
   EXPECT_EQ(r.pixel(300, 130), 4);
@@ -130,8 +135,7 @@ TEST(Scenario, BoatDrawnAtHeadingZeroWithSailShapeNine) {
 
 TEST(Scenario, TopEdgeCrashAtTheLimit) {
   // Heading 0 with the motor: the boat rises until floor(boatY) leaves 19.
-  Scenario sc{kOpenWater, true, "wait Shift\nframe 1 Space\n", "", std::nullopt, {}};
-  sc.frames = 200;
+  Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1 Space\n", .frames = 200};
   const auto r = run(sc);
   const auto frames = r.frames();
   std::size_t crash = 0;
@@ -148,7 +152,7 @@ TEST(Scenario, TopEdgeCrashAtTheLimit) {
 
 TEST(Scenario, SixCrashesEndInSpielende) {
   // An obstacle right above the boat: every attempt crashes in its first frame.
-  Scenario sc{"280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n", true, "wait Shift\n", "", std::nullopt, {}};
+  Scenario sc{.course = "280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n", .script = "wait Shift\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -171,8 +175,8 @@ TEST(Scenario, SixCrashesEndInSpielende) {
 TEST(Scenario, KeyDuringTheCrashWaitIsReadByTheRestartedCourse) {
   // Esc pressed during the one-second wait ends the program at the first key
   // poll of the restarted course; the restart itself reset the boat.
-  Scenario sc{"280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n", true, "wait Shift\nframe 1 Up Up Space\nwait Esc\n", "",
-              std::nullopt, {}};
+  Scenario sc{.course = "280,95,320,112,4\r\n600,0,601,1,9\r\n-1\r\n",
+              .script = "wait Shift\nframe 1 Up Up Space\nwait Esc\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -191,7 +195,7 @@ TEST(Scenario, KeyDuringTheCrashWaitIsReadByTheRestartedCourse) {
 }
 
 TEST(Scenario, EmptyCoursesCompleteAndEndInSieg) {
-  Scenario sc{"-1\r\n-1\r\n", true, "wait Shift\n", "", std::nullopt, {}};
+  Scenario sc{.course = "-1\r\n-1\r\n", .script = "wait Shift\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -212,7 +216,7 @@ TEST(Scenario, EmptyCoursesCompleteAndEndInSieg) {
 TEST(Scenario, ManyCourseRestartsKeepAFlatStack) {
   std::string course;
   for (int n = 0; n < 3000; ++n) course += "-1\r\n";
-  Scenario sc{course, true, "wait Shift\n", "", std::nullopt, {}};
+  Scenario sc{.course = course, .script = "wait Shift\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.frames().size(), 3000u);
@@ -220,7 +224,7 @@ TEST(Scenario, ManyCourseRestartsKeepAFlatStack) {
 }
 
 TEST(Scenario, EscDuringTitleEndsAtTheFirstKeyPoll) {
-  Scenario sc{kOpenWater, true, "wait Esc\n", "", std::nullopt, {}};
+  Scenario sc{.course = kOpenWater, .script = "wait Esc\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -229,7 +233,7 @@ TEST(Scenario, EscDuringTitleEndsAtTheFirstKeyPoll) {
 }
 
 TEST(Scenario, SpaceDuringTitleStartsTheMotorInTheFirstFrame) {
-  Scenario sc{kOpenWater, true, "wait Space\n", "", 1, {}};
+  Scenario sc{.course = kOpenWater, .script = "wait Space\n", .frames = 1};
   const auto r = run(sc);
   ASSERT_EQ(r.frames().size(), 1u);
   EXPECT_EQ(traceNumber(r.frames()[0], "motorOn"), 1);
@@ -258,7 +262,7 @@ TEST(Scenario, CourseFileOutcomes) {
       {"30 obstacles and a terminator", full30Terminated, true, 1, "Course 1 exceeds 30 obstacle slots", false},
   };
   for (const FileCase& c : cases) {
-    Scenario sc{c.bytes, c.writeFile, "wait Shift\n", "", 50, {}};
+    Scenario sc{.course = c.bytes, .writeCourse = c.writeFile, .script = "wait Shift\n", .frames = 50};
     const auto r = run(sc);
     EXPECT_EQ(r.status, c.status) << c.name;
     if (c.fatal) {
@@ -270,14 +274,14 @@ TEST(Scenario, CourseFileOutcomes) {
     EXPECT_EQ(r.hasEvent("victory"), c.victory) << c.name;
   }
   // A last course without terminator may use all 30 slots.
-  Scenario sc{full30, true, "wait Shift\n", "", 1, {}};
+  Scenario sc{.course = full30, .script = "wait Shift\n", .frames = 1};
   const auto r = run(sc);
   EXPECT_EQ(r.state.obstacleCount, 30);
   EXPECT_EQ(r.state.courseLength, 1001);
 }
 
 TEST(Scenario, OneObstacleCourseIsReadAsWritten) {
-  Scenario sc{"10,20,30,40,4\r\n-1\r\n5000,0,5001,1,9\r\n-1\r\n", true, "wait Shift\n", "", 1, {}};
+  Scenario sc{.course = "10,20,30,40,4\r\n-1\r\n5000,0,5001,1,9\r\n-1\r\n", .script = "wait Shift\n", .frames = 1};
   const auto r = run(sc);
   ASSERT_FALSE(r.trace.empty());
   // The first course is finished at once (length 30); the load events show both.
@@ -290,7 +294,10 @@ TEST(Scenario, OneObstacleCourseIsReadAsWritten) {
 }
 
 TEST(Scenario, F10AsksForAnotherCourseFile) {
-  Scenario sc{"", false, "wait F10 \"kurs.dat\" Enter\nwait Shift\n", "", 2, {{"kurs.dat", kOpenWater}}};
+  Scenario sc{.writeCourse = false,
+              .script = "wait F10 \"kurs.dat\" Enter\nwait Shift\n",
+              .frames = 2,
+              .extraFiles = {{"kurs.dat", kOpenWater}}};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.state.courseFileName, "kurs.dat");
@@ -304,14 +311,17 @@ TEST(Scenario, F10AsksForAnotherCourseFile) {
 }
 
 TEST(Scenario, F10AnswerWithACommaIsAskedAgain) {
-  Scenario sc{"", false, "wait F10 \"a,b\" Enter\nwait \"kurs.dat\" Enter\n", "", 1, {{"kurs.dat", kOpenWater}}};
+  Scenario sc{.writeCourse = false,
+              .script = "wait F10 \"a,b\" Enter\nwait \"kurs.dat\" Enter\n",
+              .frames = 1,
+              .extraFiles = {{"kurs.dat", kOpenWater}}};
   const auto r = run(sc);
   EXPECT_EQ(r.state.courseFileName, "kurs.dat");
   EXPECT_EQ(r.frames().size(), 1u);
 }
 
 TEST(Scenario, F10EmptyAnswerIsABadFileName) {
-  Scenario sc{"", false, "wait F10 Enter\n", "", 1, {}};
+  Scenario sc{.writeCourse = false, .script = "wait F10 Enter\n", .frames = 1};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 1);
   bool found = false;
@@ -328,7 +338,7 @@ TEST(Scenario, CommandLineNumberSetsBusyWaitPasses) {
                        // The same rule as the course file: tabs skipped also after "&", a blank ends it.
                        {"&H1\t0", 16}, {"&o1\t7", 15}, {"&H1 0", 1}, {"1\t5", 15}};
   for (const Case& c : cases) {
-    Scenario sc{kOpenWater, true, "wait Shift\n", c.text, 1, {}};
+    Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .commandLine = c.text, .frames = 1};
     const auto r = run(sc);
     EXPECT_EQ(r.state.delayCount, c.delay) << c.text;
   }
