@@ -6,6 +6,7 @@
 //   marevol-course check [--json] FILE...
 //   marevol-course render FILE --course K -o OUT.png
 //   marevol-course fix FILE -o OUT
+//   marevol-course solve FILE [--course K] [-o DIR] [--tries N] [--seed S] [--jobs J] [--json]
 //
 // Exit status of check (and fix, for the rewritten file): 0 no problems,
 // 1 warnings only, 2 errors. 3: the tool could not do its work (usage, a file
@@ -21,6 +22,7 @@
 #include "tools/course/line_ends.hpp"
 #include "tools/course/picture_png.hpp"
 #include "tools/course/report_format.hpp"
+#include "tools/course/solve_command.hpp"
 
 namespace {
 
@@ -46,7 +48,7 @@ const char* const kUsage =
     "      for OUT.\n";
 
 int usage(const std::string& message) {
-  std::cerr << "marevol-course: " << message << "\n" << kUsage;
+  std::cerr << "marevol-course: " << message << "\n" << kUsage << kSolveUsage;
   return kToolFailure;
 }
 
@@ -190,11 +192,12 @@ int main(int argc, char** argv) {
   const std::string command = args.front();
   args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kUsage;
+    std::cout << kUsage << kSolveUsage;
     return 0;
   }
   if (command == "check") return check(args);
   if (command == "render") return render(args);
   if (command == "fix") return fix(args);
+  if (command == "solve") return solveCommand(args);
   return usage("unknown command " + command);
 }

@@ -17,7 +17,7 @@ struct SearchLimits {
   std::size_t horizon = 6000;    // frames searched at most
   // Give up when the best boat has come no closer to the finish (no further)
   // for this many frames (0: never).
-  std::size_t stallFrames = 1500;
+  std::size_t stallFrames = 800;
   // Threads that move the boats of a frame (the plan does not depend on it).
   std::size_t threads = 1;
 };

@@ -1,0 +1,136 @@
+#include "tools/search/course_solver.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "flow/game.hpp"
+#include "platform/script.hpp"
+#include "tools/search/replay_script.hpp"
+
+namespace marevol {
+
+namespace {
+
+constexpr std::int64_t kHundredthsPerDay = 8'640'000;
+
+std::uint64_t mix(std::uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+TryResult playTry(const std::string& file, int course, int number, const SolveOptions& options,
+                  const std::string& replayComment) {
+  TryResult r;
+  r.number = number;
+  r.clockStart = windHistoryStart(options.seed, number);
+  PlayerOptions po;
+  po.headless.echo = false;
+  po.headless.start = r.clockStart;
+  po.beams = options.beams;
+  po.limits = options.limits;
+  po.onlyCourse = course;
+  PlanPlayer player(po);
+  Service svc(player, "");
+  Game game(svc);
+  game.defaultCourseFile = file;
+  game.startCourse = course;
+  player.game = &game;
+  (void)runToEnd(game);
+  if (player.failed) {
+    r.stuck = player.stuck;
+    return r;
+  }
+  const std::uint64_t last = player.lastCourseFrame();
+  const std::string comment = replayComment + "# Wind history " + std::to_string(number) + " (clock start " +
+                              timeOfDayText(r.clockStart) + ").\n";
+  std::string script = replayScript(comment, player.clocks, player.keys, last, player.escFrame > 0);
+  const RunSummary run = replayRun(file, course, script);
+  r.crashes = run.crashes;
+  if (run.completeFrames.empty()) {
+    // The game lost its lives on lines the model thought safe.
+    r.stuck = player.stuck;
+    return r;
+  }
+  r.won = true;
+  r.frames = run.completeFrames.front();
+  r.replay = std::move(script);
+  return r;
+}
+
+}  // namespace
+
+TimeOfDay windHistoryStart(std::uint64_t seed, int n) {
+  const std::uint64_t z = mix(mix(seed) ^ static_cast<std::uint64_t>(n));
+  return TimeOfDay::fromHundredths(static_cast<std::int64_t>(z % static_cast<std::uint64_t>(kHundredthsPerDay)));
+}
+
+std::string timeOfDayText(const TimeOfDay& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hours % 100, t.minutes % 100, t.seconds % 100,
+                t.hundredths % 100);
+  return text;
+}
+
+int CourseSolution::won() const {
+  return static_cast<int>(std::count_if(tries.begin(), tries.end(), [](const TryResult& t) { return t.won; }));
+}
+
+std::uint64_t CourseSolution::medianFrames() const {
+  std::vector<std::uint64_t> frames;
+  for (const TryResult& t : tries)
+    if (t.won) frames.push_back(t.frames);
+  if (frames.empty()) return 0;
+  std::sort(frames.begin(), frames.end());
+  return frames[(frames.size() - 1) / 2];
+}
+
+const TryResult* CourseSolution::firstWon() const {
+  for (const TryResult& t : tries)
+    if (t.won) return &t;
+  return nullptr;
+}
+
+const TryResult* CourseSolution::closestFailure() const {
+  const TryResult* best = nullptr;
+  for (const TryResult& t : tries)
+    if (!t.won && (!best || t.stuck.distance < best->stuck.distance)) best = &t;
+  return best;
+}
+
+CourseSolution solveCourse(const std::string& file, int course, const std::vector<CourseObstacle>& obstacles,
+                           float length, const SolveOptions& options, const std::string& replayComment) {
+  CourseSolution s;
+  s.course = course;
+  s.length = length;
+  RaceState st;
+  st.obstacleCount = static_cast<float>(std::min<std::size_t>(obstacles.size(), kArraySize));
+  for (std::size_t k = 0; k < obstacles.size() && k < kArraySize; ++k) {
+    st.obstX1[k + 1] = obstacles[k].x1;
+    st.obstY1[k + 1] = obstacles[k].y1;
+    st.obstX2[k + 1] = obstacles[k].x2;
+    st.obstY2[k + 1] = obstacles[k].y2;
+    st.obstColor[k + 1] = obstacles[k].colour;
+  }
+  st.courseLength = length;
+  s.passage = buildCourseModel(st).passage;
+  if (!s.passage.startFree || !s.passage.reachesFinish) return s;
+
+  s.tries.resize(static_cast<std::size_t>(std::max(options.tries, 0)));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t n; (n = next++) < s.tries.size();)
+      s.tries[n] = playTry(file, course, static_cast<int>(n + 1), options, replayComment);
+  };
+  const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(s.tries.size(), 1));
+  std::vector<std::thread> threads;
+  for (std::size_t j = 1; j < jobs; ++j) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return s;
+}
+
+}  // namespace marevol
