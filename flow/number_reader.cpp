@@ -1,7 +1,9 @@
 #include "flow/number_reader.hpp"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -200,6 +202,15 @@ bool NumberScanner::feed(unsigned char c) {
   return state_ != State::done;
 }
 
+float strtofNearest(const std::string& text, bool& outOfRange) {
+  errno = 0;
+  const float v = std::strtof(text.c_str(), nullptr);
+  // strtof also reports ERANGE for a correctly rounded subnormal result; only
+  // a result beyond the range or rounded away to nothing is out of range.
+  outOfRange = std::isinf(v) || (v == 0.0f && errno == ERANGE);
+  return v;
+}
+
 NumberReading NumberScanner::decimalResult() const {
   if (digitCount_ == 0) return {};  // no digits, or only zeros
   // Position of the decimal point relative to the first significant digit:
@@ -216,14 +227,21 @@ NumberReading NumberScanner::decimalResult() const {
   text.push_back('e');
   text += std::to_string(e);
 
+  bool outOfRange = false;
+#if defined(__cpp_lib_to_chars)
   float v = 0.0f;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   (void)ptr;
-  if (ec == std::errc::result_out_of_range) {
+  if (ec != std::errc() && ec != std::errc::result_out_of_range) return {};  // cannot happen: the text is well formed
+  outOfRange = ec == std::errc::result_out_of_range;
+#else
+  // C++ libraries without float std::from_chars (the browser build's).
+  const float v = strtofNearest(text, outOfRange);
+#endif
+  if (outOfRange) {
     if (e > 0) return overflowReading(negative_);
     return {};  // too small: 0
   }
-  if (ec != std::errc()) return {};  // cannot happen: the text is well formed
   return {negative_ ? -v : v, false};
 }
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace marevol {
@@ -41,6 +42,13 @@ struct NumberReading {
 };
 
 NumberReading readNumberText(std::string_view text);
+
+// The nearest single-precision value of a plain decimal text such as "0.25e3",
+// read with std::strtof; `outOfRange` is set when the value lies beyond the
+// single-precision range or rounds to zero. The scanner uses it where the C++
+// library has no float std::from_chars (the browser build); a test holds the
+// two to the same results.
+float strtofNearest(const std::string& text, bool& outOfRange);
 
 // The same conversion, fed one character at a time, in constant memory however
 // long the text is (the course file reader hands over every character of a

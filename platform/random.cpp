@@ -1,6 +1,6 @@
 #include "platform/random.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace marevol {
 
@@ -13,7 +13,10 @@ float RandomGenerator::nextRandom() {
 }
 
 void RandomGenerator::reseedRandom(double value) {
-  auto bits = std::bit_cast<std::uint64_t>(value);
+  // The bits of the double (a copy: not every C++ library has std::bit_cast).
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   auto low = static_cast<std::uint32_t>((bits >> 32) & 0xFFFFu);
   auto high = static_cast<std::uint32_t>((bits >> 48) & 0xFFFFu);
   seed_ = ((low ^ high) << 8) | (seed_ & 0xFFu);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,76 @@ TEST(NumberReaderScanner, AgreesWithReadNumberTextCharacterByCharacter) {
     NumberReading a = s.result(), b = readNumberText(t);
     EXPECT_EQ(a.value, b.value) << t;
     EXPECT_EQ(a.overflow, b.overflow) << t;
+  }
+}
+
+
+// Decimal texts near the rounding boundaries of single precision: ties between
+// two neighbours, the top of the range, the subnormals and the bottom.
+const std::vector<std::string> kBoundaryTexts = {
+    "0.16777217e8", "0.16777219e8", "0.167772170000000000000000001e8", "0.33554435e8",
+    "0.34028235677973366e39", "0.34028235677973365e39", "0.340282356779733661637539395458142568448e39",
+    "0.7006492321624085e-44", "0.70064923216240854e-45", "0.70064923216240862e-45", "0.1401298464e-44",
+    "0.11754942e-37", "0.117549428e-37", "0.1e-45", "0.1e-46", "0.99999999e40", "0.1e40", "0.5e0", "0.1e1"};
+
+std::uint32_t floatBits(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Where the C++ library has float std::from_chars, the strtof conversion that
+// the browser build uses instead must give the same value and the same range
+// verdict for every text: the boundaries above and random texts around them.
+TEST(NumberReaderStrtof, AgreesWithFromChars) {
+#if defined(__cpp_lib_to_chars)
+  std::vector<std::string> texts = kBoundaryTexts;
+  std::mt19937 rng(20261221);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = "0.";
+    const int digits = 1 + static_cast<int>(rng() % 40);
+    for (int d = 0; d < digits; ++d) t.push_back(static_cast<char>('0' + (d == 0 ? 1 + rng() % 9 : rng() % 10)));
+    t += "e" + std::to_string(static_cast<int>(rng() % 88) - 46);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    float expected = 0.0f;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), expected);
+    bool outOfRange = false;
+    const float v = strtofNearest(t, outOfRange);
+    ASSERT_EQ(outOfRange, r.ec == std::errc::result_out_of_range) << t;
+    if (!outOfRange) {
+      EXPECT_EQ(floatBits(v), floatBits(expected)) << t;
+    }
+  }
+#else
+  GTEST_SKIP() << "this C++ library has no float std::from_chars; the exact-value tests cover strtof";
+#endif
+}
+
+// The boundary texts read through the whole number reader: correctly rounded
+// (these hold on every build, whichever conversion it uses).
+TEST(NumberReaderStrtof, BoundaryTextsRoundToNearestEven) {
+  struct Case {
+    const char* text;
+    float value;
+    bool overflow;
+  };
+  const float minSub = std::numeric_limits<float>::denorm_min();
+  const Case cases[] = {
+      {"16777217", 16777216.0f, false},        // a tie: to the even neighbour below
+      {"16777219", 16777220.0f, false},        // a tie: to the even neighbour above
+      {"16777217.000000000000000000001", 16777218.0f, false},  // just above the tie
+      {"340282356779733661637539395458142568447", kMax, false},  // just below the top's tie
+      {"340282356779733661637539395458142568448", kMax, true},   // the tie itself rounds beyond
+      {"7.00649232162408535e-46", 0.0f, false},  // half the smallest subnormal: to zero
+      {"7.0064923216240862e-46", minSub, false},  // just above: the smallest subnormal
+      {"1.17549428e-38", 1.17549428e-38f, false},
+  };
+  for (const Case& c : cases) {
+    const NumberReading r = readNumberText(c.text);
+    EXPECT_EQ(r.overflow, c.overflow) << c.text;
+    EXPECT_EQ(floatBits(r.value), floatBits(c.value)) << c.text;
   }
 }
 
