@@ -223,9 +223,11 @@ void report(const char* name, const SoakFigures& fig) {
 void expectSteady(const SoakFigures& fig, std::uint64_t frames) {
   EXPECT_EQ(fig.firstBreach, "");
   EXPECT_EQ(fig.frames, frames);
-#ifdef MAREVOL_SOAK_UNDER_ASAN
+#if defined(MAREVOL_SOAK_UNDER_ASAN) || defined(__EMSCRIPTEN__)
   // The address sanitizer keeps freed memory in quarantine, so resident
-  // memory grows with what was freed; only the invariants are checked here.
+  // memory grows with what was freed; under node (the browser build's tests)
+  // the figure is node's own, moved by its garbage collector. Only the
+  // invariants are checked here.
 #else
   ASSERT_GT(fig.rssAfterFirstPart, 0u) << "no resident memory figure from /proc/self/status";
   // Allocator noise stays well within a megabyte; a leak of even a few bytes a

@@ -1,0 +1,152 @@
+# The browser build, configured with emcmake (scripts/web.sh):
+#   marevol_site   the static site in <build>/site/: the page, marevol.js and
+#                  marevol.wasm, marevol.dat and the default replays
+#   marevol_tests  the unit tests of the core, run under node by CTest
+# Included by CMakeLists.txt right after the core library is declared; the
+# desktop backend, the tools and the benchmarks are not part of this build.
+
+# C++ exceptions are thrown and caught in the browser too (the program's end,
+# fatal errors). Wasm exceptions do not combine with asyncify here.
+string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
+
+# There is no libpng for wasm: pictures leave the page through its canvas.
+get_target_property(web_core_sources marevol_core SOURCES)
+list(FILTER web_core_sources EXCLUDE REGEX "platform/png_writer\\.cpp$")
+set_property(TARGET marevol_core PROPERTY SOURCES ${web_core_sources})
+target_link_libraries(marevol_core PRIVATE marevol_warnings)
+
+# --- the game in the page -------------------------------------------------
+add_executable(marevol
+  platform/web/key_entry.cpp
+  platform/web/page.cpp
+  platform/web/page_stream.cpp
+  platform/web/web_backend.cpp
+  platform/web/web_main.cpp)
+target_link_libraries(marevol PRIVATE marevol_core marevol_warnings)
+# Blocking calls let the page run through asyncify (emscripten_sleep and the
+# page's own waits); the page reaches the files through FS.
+target_link_options(marevol PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+
+set(MAREVOL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(web_page_files
+  web/page/index.html
+  web/page/style.css
+  web/page/js/engine.js
+  web/page/js/keys.js
+  web/page/js/main.js
+  web/page/js/params.js
+  web/page/js/player.js
+  web/page/js/sound.js
+  web/page/js/touch.js
+  web/page/js/view.js)
+set(web_data_files
+  data/marevol.dat
+  data/replays/all.script
+  data/replays/course-1.script
+  data/replays/course-2.script
+  data/replays/course-3.script
+  data/replays/course-4.script
+  data/replays/course-5.script
+  data/replays/course-6.script
+  data/replays/course-7.script
+  data/replays/course-8.script)
+set(web_site_outputs)
+foreach(file ${web_page_files})
+  string(REGEX REPLACE "^web/page/" "" rel ${file})
+  add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/${rel}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${MAREVOL_SITE_DIR}/${rel}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${file} VERBATIM)
+  list(APPEND web_site_outputs ${MAREVOL_SITE_DIR}/${rel})
+endforeach()
+foreach(file ${web_data_files})
+  string(REGEX REPLACE "^data/" "" rel ${file})
+  add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/${rel}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${MAREVOL_SITE_DIR}/${rel}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${file} VERBATIM)
+  list(APPEND web_site_outputs ${MAREVOL_SITE_DIR}/${rel})
+endforeach()
+add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol.js ${MAREVOL_SITE_DIR}/marevol.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:marevol>/marevol.js $<TARGET_FILE_DIR:marevol>/marevol.wasm
+          ${MAREVOL_SITE_DIR}/
+  DEPENDS marevol VERBATIM)
+add_custom_target(marevol_site ALL DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js)
+
+# --- the unit tests under node ----------------------------------------------
+if(MAREVOL_TESTS)
+  enable_testing()
+  # GoogleTest from the sources Debian ships with libgtest-dev.
+  set(gtest_root /usr/src/googletest/googletest)
+  add_library(web_gtest STATIC ${gtest_root}/src/gtest-all.cc ${gtest_root}/src/gtest_main.cc)
+  target_include_directories(web_gtest SYSTEM PUBLIC ${gtest_root}/include PRIVATE ${gtest_root})
+
+  # The core's unit tests: those of CMakeLists.txt but the course tool's and the
+  # image files' (they need libpng).
+  add_executable(marevol_tests
+    tests/test_course_file.cpp
+    tests/test_course_file_location.cpp
+    tests/test_default_courses.cpp
+    tests/test_display.cpp
+    tests/test_faults.cpp
+    tests/test_fuzz_regressions.cpp
+    tests/test_headless_backend.cpp
+    tests/test_keyboard.cpp
+    tests/test_melody.cpp
+    tests/test_number_reader.cpp
+    tests/test_numbers.cpp
+    tests/test_probes.cpp
+    tests/test_random.cpp
+    tests/test_recording_backend.cpp
+    tests/test_rule_frame_order.cpp
+    tests/test_rule_sailing.cpp
+    tests/test_sailing.cpp
+    tests/test_scenarios.cpp
+    tests/test_screen.cpp
+    tests/test_script.cpp
+    tests/test_service.cpp
+    tests/test_soak.cpp
+    tests/test_turtle.cpp
+    tests/test_wind.cpp
+    tests/web/test_key_entry.cpp
+    platform/web/key_entry.cpp
+    fuzz/targets/course_file_target.cpp
+    fuzz/targets/text_targets.cpp)
+  target_link_libraries(marevol_tests PRIVATE marevol_core web_gtest marevol_warnings)
+  set_property(TARGET marevol_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js)
+  target_compile_definitions(marevol_tests PRIVATE
+    MAREVOL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MAREVOL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Node's own file system (the real files of the machine) and environment, a
+  # stack as deep as a native one.
+  target_link_options(marevol_tests PRIVATE
+    --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)
+
+  # Tests that need what wasm under node does not have: named pipes and
+  # devices, huge sparse files, and the standard output and error as file
+  # descriptors that GoogleTest can redirect (dup) to capture them.
+  set(web_excluded_tests
+    FaultCourseFileKind.NotAReadableFileIsAFatalReport
+    FaultCourseFileKind.ReadErrorIsAFatalReport
+    FaultEnormousCourseFile.*
+    HeadlessBackendTest.LineInputWithoutKeysEndsTheProgram
+    ServiceTest.ReadLineTakesTheTrimmedAnswer
+    ServiceTest.ReadLineAsksAgainWhenTextIsLeft
+    ServiceTest.ReadLineBackspaceEditsTheLineAndTheScreen
+    ServiceTest.ReadLineEndsTheProgramWhenTheScriptRunsOut
+    ServiceTest.PausePromptsOnTheNextRowAndConsumesItsKey
+    ServiceTest.EchoWritesEachPrintedLineAsUtf8
+    ServiceTest.NoEchoWhenTheBackendDoesNotAskForIt)
+  list(JOIN web_excluded_tests ":" web_excluded)
+  find_program(MAREVOL_NODE NAMES node nodejs REQUIRED)
+  # Shards run side by side.
+  set(web_shards 6)
+  math(EXPR last_shard "${web_shards} - 1")
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME web_unit_tests.${shard}
+      COMMAND ${MAREVOL_NODE} --no-experimental-fetch $<TARGET_FILE:marevol_tests> --gtest_filter=-${web_excluded})
+    set_tests_properties(web_unit_tests.${shard} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${web_shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endif()

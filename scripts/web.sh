@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The browser build: installs what it needs, builds the static site into
+# build-web/site/ (every path in it relative: the folder works from any URL).
+#   scripts/web.sh                 build the site
+#   scripts/web.sh --serve [PORT]  build, then serve it on http://127.0.0.1:PORT/ (default 8000)
+#   scripts/web.sh --test          build, then run the unit tests under node and
+#                                  the page's tests in headless Chromium
+# The tests compare the page with the native program: MAREVOL names it
+# (default build/marevol, built here when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=build port=8000
+case "${1:-}" in
+  "") ;;
+  --serve) mode=serve; port="${2:-8000}" ;;
+  --test) mode=test ;;
+  *) echo "usage: scripts/web.sh [--serve [PORT] | --test]" >&2; exit 2 ;;
+esac
+
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+need=(emscripten cmake python3)
+# The unit tests build GoogleTest from the sources Debian ships; the page's
+# tests drive Debian's Chromium.
+[ "$mode" = test ] && need+=(googletest chromium build-essential libpng-dev libgtest-dev)
+missing=()
+for p in "${need[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's emscripten runs its JavaScript tools with the machine's node, which
+# must find Debian's node modules (acorn).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+tests=OFF; [ "$mode" = test ] && tests=ON
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAREVOL_TESTS=$tests >/dev/null
+cmake --build build-web -j"${MAREVOL_JOBS:-8}"
+
+case "$mode" in
+  serve)
+    echo "Serving build-web/site/ on http://127.0.0.1:$port/ (Ctrl+C ends)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site ;;
+  test)
+    native="${MAREVOL:-build/marevol}"
+    if [ ! -x "$native" ]; then
+      cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+      cmake --build build -j"${MAREVOL_JOBS:-8}" --target marevol
+      native=build/marevol
+    fi
+    ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}"
+    (cd web && npm ci --no-audit --no-fund)
+    MAREVOL="$(realpath "$native")" MAREVOL_SITE="$(realpath build-web/site)" \
+      node --test --test-concurrency=1 web/test/ ;;
+esac
