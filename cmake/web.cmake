@@ -83,6 +83,16 @@ if(MAREVOL_TESTS)
   add_library(web_gtest STATIC ${gtest_root}/src/gtest-all.cc ${gtest_root}/src/gtest_main.cc)
   target_include_directories(web_gtest SYSTEM PUBLIC ${gtest_root}/include PRIVATE ${gtest_root})
 
+  # The course checker without its PNG output (the default courses' tests use it).
+  add_library(web_course_check STATIC
+    tools/course/course_check.cpp
+    tools/course/course_picture.cpp
+    tools/course/course_screen.cpp
+    tools/course/course_text.cpp
+    tools/course/line_ends.cpp
+    tools/course/report_format.cpp)
+  target_link_libraries(web_course_check PUBLIC marevol_core PRIVATE marevol_warnings)
+
   # The core's unit tests: those of CMakeLists.txt but the course tool's and the
   # image files' (they need libpng).
   add_executable(marevol_tests
@@ -114,7 +124,7 @@ if(MAREVOL_TESTS)
     platform/web/key_entry.cpp
     fuzz/targets/course_file_target.cpp
     fuzz/targets/text_targets.cpp)
-  target_link_libraries(marevol_tests PRIVATE marevol_core web_gtest marevol_warnings)
+  target_link_libraries(marevol_tests PRIVATE marevol_core web_course_check web_gtest marevol_warnings)
   set_property(TARGET marevol_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js)
   target_compile_definitions(marevol_tests PRIVATE
     MAREVOL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MAREVOL_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -34,7 +34,8 @@ fi
 # must find Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 tests=OFF; [ "$mode" = test ] && tests=ON
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAREVOL_TESTS=$tests >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DMAREVOL_TESTS=$tests \
+  -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" >/dev/null
 cmake --build build-web -j"${MAREVOL_JOBS:-8}"
 
 case "$mode" in
@@ -51,5 +52,5 @@ case "$mode" in
     ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}"
     (cd web && npm ci --no-audit --no-fund)
     MAREVOL="$(realpath "$native")" MAREVOL_SITE="$(realpath build-web/site)" \
-      node --test --test-concurrency=1 web/test/ ;;
+      node --test --test-concurrency=1 web/test/*.test.mjs ;;
 esac

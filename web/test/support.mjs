@@ -1,0 +1,144 @@
+// What the page's tests share: the site served from 127.0.0.1, headless
+// Chromium (Debian's, driven by puppeteer-core), the native program to
+// compare with, and a watch on page errors.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const SITE = process.env.MAREVOL_SITE || path.join(REPO, 'build-web/site');
+export const NATIVE = path.resolve(process.env.MAREVOL || path.join(REPO, 'build/marevol'));
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png',
+};
+
+// Serves the site folder on a free port of 127.0.0.1.
+export async function serveSite(root = SITE) {
+  const server = http.createServer((req, res) => {
+    let file = path.join(root, decodeURIComponent(new URL(req.url, 'http://host').pathname));
+    if (!file.startsWith(root)) {
+      res.writeHead(403).end();
+      return;
+    }
+    if (file.endsWith('/')) file += 'index.html';
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' }).end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (fs.existsSync('/usr/lib/chromium/chromium')) return '/usr/lib/chromium/chromium';
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const p = path.join(dir, 'chromium');
+    if (fs.existsSync(p)) return p;
+  }
+  throw new Error('no chromium found (apt-get install chromium)');
+}
+
+export async function launchBrowser() {
+  const args = ['--mute-audio'];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// A new page whose errors (uncaught exceptions, console errors, failed
+// requests) are collected in `errors`.
+export async function openPage(browser, viewport = { width: 1000, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+  });
+  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.errors = errors;
+  return page;
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `condition` in the page until it is true; returns its value.
+export async function waitInPage(page, condition, arg, { timeoutMs = 60000, what = 'the page' } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await page.evaluate(condition, arg);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export const status = (page) => page.evaluate(() => window.marevol.status());
+
+export async function waitForEnd(page, timeoutMs = 180000) {
+  return waitInPage(page, () => window.marevol.status().ended && window.marevol.status(), null,
+    { timeoutMs, what: 'the end of the game' });
+}
+
+// The trace's frame lines, parsed.
+export function frameLines(trace) {
+  return trace.split('\n').filter((l) => l.startsWith('{"frame"')).map((l) => JSON.parse(l));
+}
+
+export function tempDir(name) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `marevol-web-${name}-`));
+}
+
+// Runs the native program headless in a folder of its own with `course` as
+// marevol.dat; returns the trace text and the screen's colour numbers.
+export function runNative(args, { course = path.join(REPO, 'data/marevol.dat') } = {}) {
+  const dir = tempDir('native');
+  fs.copyFileSync(course, path.join(dir, 'marevol.dat'));
+  const trace = path.join(dir, 'trace.jsonl');
+  const dump = path.join(dir, 'screen.pgm');
+  execFileSync(NATIVE, ['--headless', '--quiet', '--trace', trace, '--dump-screen', dump, ...args], { cwd: dir });
+  const pgm = fs.readFileSync(dump);
+  const header = Buffer.from('P5\n640 200\n15\n');
+  if (!pgm.subarray(0, header.length).equals(header)) throw new Error('unexpected screen dump header');
+  const result = { trace: fs.readFileSync(trace, 'utf8'), colours: pgm.subarray(header.length) };
+  fs.rmSync(dir, { recursive: true, force: true });
+  return result;
+}
+
+// The first line where two texts differ, for a readable failure.
+export function firstDifference(a, b) {
+  const la = a.split('\n'), lb = b.split('\n');
+  for (let i = 0; i < Math.max(la.length, lb.length); ++i)
+    if (la[i] !== lb[i]) return `line ${i + 1}:\n  page:   ${la[i]}\n  native: ${lb[i]}`;
+  return 'none';
+}
+
+// Lets downloads of `page` go to a new folder; returns it.
+export async function downloadsOf(page) {
+  const dir = tempDir('downloads');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  return dir;
+}
+
+// Waits until a finished download whose name matches `pattern` is in `dir`.
+export async function downloaded(dir, pattern, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const name = fs.readdirSync(dir).find((n) => pattern.test(n) && !n.endsWith('.crdownload'));
+    if (name) return path.join(dir, name);
+    if (Date.now() > end) throw new Error(`no download matching ${pattern}`);
+    await sleep(100);
+  }
+}
