@@ -83,48 +83,39 @@ if(MAREVOL_TESTS)
   add_library(web_gtest STATIC ${gtest_root}/src/gtest-all.cc ${gtest_root}/src/gtest_main.cc)
   target_include_directories(web_gtest SYSTEM PUBLIC ${gtest_root}/include PRIVATE ${gtest_root})
 
-  # The course checker without its PNG output (the default courses' tests use it).
-  add_library(web_course_check STATIC
+  # What the tests share, and the course checker without its PNG output.
+  add_library(web_support STATIC
+    support/course_records.cpp
+    support/probe_offsets.cpp
+    support/temp_dir.cpp
+    support/trace_fields.cpp
     tools/course/course_check.cpp
     tools/course/course_picture.cpp
     tools/course/course_screen.cpp
     tools/course/course_text.cpp
     tools/course/line_ends.cpp
     tools/course/report_format.cpp)
-  target_link_libraries(web_course_check PUBLIC marevol_core PRIVATE marevol_warnings)
+  target_link_libraries(web_support PUBLIC marevol_core PRIVATE marevol_warnings)
 
-  # The core's unit tests: those of CMakeLists.txt but the course tool's and the
-  # image files' (they need libpng).
+  # The core's unit tests: the test files that CMakeLists.txt lists for the
+  # native test program (read from it, so that a new test runs here too), but
+  # the course tool's and the image files' (they need libpng).
+  file(STRINGS ${CMAKE_SOURCE_DIR}/CMakeLists.txt web_test_lines REGEX "^[ \t]*tests/test_[a-z0-9_]+\\.cpp")
+  set(web_test_sources)
+  foreach(line ${web_test_lines})
+    string(STRIP "${line}" file)
+    if(NOT file MATCHES "^tests/test_(course_tool|image_dump)\\.cpp$")
+      list(APPEND web_test_sources ${file})
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CMakeLists.txt)
   add_executable(marevol_tests
-    tests/test_course_file.cpp
-    tests/test_course_file_location.cpp
-    tests/test_default_courses.cpp
-    tests/test_display.cpp
-    tests/test_faults.cpp
-    tests/test_fuzz_regressions.cpp
-    tests/test_headless_backend.cpp
-    tests/test_keyboard.cpp
-    tests/test_melody.cpp
-    tests/test_number_reader.cpp
-    tests/test_numbers.cpp
-    tests/test_probes.cpp
-    tests/test_random.cpp
-    tests/test_recording_backend.cpp
-    tests/test_rule_frame_order.cpp
-    tests/test_rule_sailing.cpp
-    tests/test_sailing.cpp
-    tests/test_scenarios.cpp
-    tests/test_screen.cpp
-    tests/test_script.cpp
-    tests/test_service.cpp
-    tests/test_soak.cpp
-    tests/test_turtle.cpp
-    tests/test_wind.cpp
+    ${web_test_sources}
     tests/web/test_key_entry.cpp
     platform/web/key_entry.cpp
     fuzz/targets/course_file_target.cpp
     fuzz/targets/text_targets.cpp)
-  target_link_libraries(marevol_tests PRIVATE marevol_core web_course_check web_gtest marevol_warnings)
+  target_link_libraries(marevol_tests PRIVATE marevol_core web_support web_gtest marevol_warnings)
   set_property(TARGET marevol_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js)
   target_compile_definitions(marevol_tests PRIVATE
     MAREVOL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MAREVOL_BINARY_DIR="${CMAKE_BINARY_DIR}")

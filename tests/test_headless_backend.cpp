@@ -152,6 +152,15 @@ TEST(HeadlessBackendTest, WaitLinesAreTakenInOrder) {
   EXPECT_EQ(b.elapsedNanoseconds(), 20 * HeadlessBackend::kTickNs);
 }
 
+// Bytes allocated on the heap now.
+std::size_t heapInUse() {
+#if defined(__EMSCRIPTEN__)
+  return static_cast<std::size_t>(mallinfo().uordblks);  // the browser build's allocator
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
 // A run of any length keeps the backend's memory flat: tones are counted and
 // handed to a listener, not kept.
 TEST(HeadlessBackendTest, KeepsNoListThatGrowsWithTheRun) {
@@ -159,12 +168,12 @@ TEST(HeadlessBackendTest, KeepsNoListThatGrowsWithTheRun) {
   GTEST_SKIP() << "the address sanitizer's allocator keeps no mallinfo figures";
 #else
   HeadlessBackend b = make("");
-  const std::size_t before = mallinfo2().uordblks;
+  const std::size_t before = heapInUse();
   for (int i = 0; i < 100000; ++i) {
     b.playTone(1047, 0.45);
     b.bell();
   }
-  EXPECT_LT(mallinfo2().uordblks - before, 4096u);
+  EXPECT_LT(heapInUse() - before, 4096u);
   EXPECT_EQ(b.toneCount(), 100000u);
 #endif
 }
