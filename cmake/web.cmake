@@ -97,20 +97,40 @@ if(MAREVOL_TESTS)
     tools/course/report_format.cpp)
   target_link_libraries(web_support PUBLIC marevol_core PRIVATE marevol_warnings)
 
-  # The core's unit tests: the test files that CMakeLists.txt lists for the
-  # native test program (read from it, so that a new test runs here too), but
-  # the course tool's and the image files' (they need libpng).
-  file(STRINGS ${CMAKE_SOURCE_DIR}/CMakeLists.txt web_test_lines REGEX "^[ \t]*tests/test_[a-z0-9_]+\\.cpp")
-  set(web_test_sources)
-  foreach(line ${web_test_lines})
-    string(STRIP "${line}" file)
-    if(NOT file MATCHES "^tests/test_(course_tool|image_dump)\\.cpp$")
-      list(APPEND web_test_sources ${file})
-    endif()
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CMakeLists.txt)
+  # The core's unit tests: those of the native test program (CMakeLists.txt)
+  # but the course tool's and the image files' (they need libpng) and the
+  # search's (it needs threads). A test added there is added here too.
   add_executable(marevol_tests
-    ${web_test_sources}
+    tests/test_course_file.cpp
+    tests/test_course_file_location.cpp
+    tests/test_cp437.cpp
+    tests/test_default_courses.cpp
+    tests/test_display.cpp
+    tests/test_faults.cpp
+    tests/test_fuzz_regressions.cpp
+    tests/test_headless_backend.cpp
+    tests/test_keyboard.cpp
+    tests/test_melody.cpp
+    tests/test_number_reader.cpp
+    tests/test_numbers.cpp
+    tests/test_probes.cpp
+    tests/test_random.cpp
+    tests/test_recording_backend.cpp
+    tests/test_rule_boat.cpp
+    tests/test_rule_course_view.cpp
+    tests/test_rule_frame_order.cpp
+    tests/test_rule_panel.cpp
+    tests/test_rule_race_end.cpp
+    tests/test_rule_sailing.cpp
+    tests/test_sailing.cpp
+    tests/test_scenarios.cpp
+    tests/test_screen.cpp
+    tests/test_script.cpp
+    tests/test_script_file.cpp
+    tests/test_service.cpp
+    tests/test_soak.cpp
+    tests/test_turtle.cpp
+    tests/test_wind.cpp
     tests/web/test_key_entry.cpp
     platform/web/key_entry.cpp
     fuzz/targets/course_file_target.cpp
@@ -131,6 +151,7 @@ if(MAREVOL_TESTS)
     FaultCourseFileKind.NotAReadableFileIsAFatalReport
     FaultCourseFileKind.ReadErrorIsAFatalReport
     FaultEnormousCourseFile.*
+    ScriptFileTest.WhatIsNotAReadableScriptFileIsRefused
     HeadlessBackendTest.LineInputWithoutKeysEndsTheProgram
     ServiceTest.ReadLineTakesTheTrimmedAnswer
     ServiceTest.ReadLineAsksAgainWhenTextIsLeft
