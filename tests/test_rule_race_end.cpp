@@ -55,6 +55,23 @@ TEST(RuleRaceEnd, EndScreensAndTheirPause) {
   }
 }
 
+// A crash after a completed course restarts the course it happened on: the
+// completion's hand-over to the next course is used up by its own reset.
+TEST(RuleRaceEnd, CrashAfterACompletedCourseRestartsThatCourse) {
+  const auto r = run({.course = "-1\r\n" + kCrashCourse + kOpenWaterCourse, .script = "wait Shift\n", .frames = 3});
+  const auto frames = r.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  const char* ends[3] = {"\"complete\"", "\"crash\"", "\"crash\""};
+  const double lives[3] = {5, 5, 4};
+  for (std::size_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(support::traceField(frames[n], "end"), ends[n]) << "frame " << n + 1;
+    EXPECT_EQ(support::traceNumber(frames[n], "lives"), lives[n]) << "frame " << n + 1;
+  }
+  int loads = 0;
+  for (const auto& line : r.trace) loads += support::isTraceEvent(line, "load");
+  EXPECT_EQ(loads, 2);
+}
+
 constexpr std::uint64_t kTick = HeadlessBackend::kTickNs;
 
 // The melody's parts: each of its seven notes sounds for 262 ticks of the
