@@ -6,16 +6,23 @@
 
 namespace marevol {
 
-std::string wholeText(long double whole) {
+void appendWholeText(std::string& out, long double whole) {
   if (whole > -kSmallWholeLimit && whole < kSmallWholeLimit && whole == roundHalfEven(whole)) {
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, smallWholeToInt(whole));
-    return std::string(digits, r.ptr);
+    out.append(digits, r.ptr);
+    return;
   }
   char buf[64];
   // A negative zero has no sign of its own.
   std::snprintf(buf, sizeof buf, "%.0Lf", whole == 0 ? 0.0L : whole);
-  return buf;
+  out.append(buf);
+}
+
+std::string wholeText(long double whole) {
+  std::string text;
+  appendWholeText(text, whole);
+  return text;
 }
 
 std::string printedNumberText(long double whole) {

@@ -77,6 +77,8 @@ inline std::int64_t clampWhole(long double whole, std::int64_t lo, std::int64_t 
 
 // Decimal text of a whole number: digits, with "-" only when negative ("360", "-45").
 std::string wholeText(long double whole);
+// The same text appended to `out` (which keeps its storage).
+void appendWholeText(std::string& out, long double whole);
 
 // The text printNumber writes for a whole number: a sign position (blank or "-"),
 // the digits, and one trailing blank (" 5 ", "-1 ").

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,24 @@ struct TurtleState {
   bool turned = false;              // false: no turn set, steps are used unchanged
   float c = 1.0f, kx = 0.0f, ky = 0.0f;
   int scale = 0;                    // 0: no scale set; else 1..255 quarter pixels
+};
+
+class TurtleCache;  // platform/turtle_cache.hpp
+
+// Where a screen keeps its turtle cache, made when first asked for. What the
+// cache holds is valid for any screen but is no part of what a screen shows:
+// a copy of a screen starts without one and an assignment keeps its own, so
+// that copying a screen (snapshots, searches) costs no more than before.
+class TurtleCacheSlot {
+ public:
+  TurtleCacheSlot();
+  ~TurtleCacheSlot();
+  TurtleCacheSlot(const TurtleCacheSlot&) noexcept;
+  TurtleCacheSlot& operator=(const TurtleCacheSlot&) noexcept { return *this; }
+  TurtleCache& get();
+
+ private:
+  std::unique_ptr<TurtleCache> cache_;
 };
 
 // Receives every character printed on the screen (code page 437) and every line end.
@@ -112,6 +131,8 @@ class Screen {
   int foregroundColour() const { return foreground_; }
   TurtleState& turtle() { return turtle_; }
   const TurtleState& turtle() const { return turtle_; }
+  // The turtle strings drawn on this screen, worked out (see drawTurtle).
+  TurtleCache& turtleCache() { return turtleCache_.get(); }
 
   const std::uint8_t* pixels() const { return pixels_.data(); }
   int paletteEntry0() const { return palette0_; }
@@ -132,6 +153,7 @@ class Screen {
   int textRow_ = 1, textColumn_ = 1;
   Point16 cursor_{320, 100};
   TurtleState turtle_;
+  TurtleCacheSlot turtleCache_;
   TextEcho* echo_ = nullptr;
 
   // Scratch storage of the flood fill, kept between calls so that a fill does

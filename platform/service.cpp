@@ -50,6 +50,8 @@ std::string Service::normaliseCommandLine(std::string_view raw) {
 
 void Service::drawTurtle(std::string_view commands) { marevol::drawTurtle(screen_, commands); }
 
+void Service::drawTurtle(std::initializer_list<std::string_view> pieces) { marevol::drawTurtle(screen_, pieces); }
+
 // --- keyboard ---
 
 void Service::startKeyPoll() { backend_.deliverKeys(keyboard_); }

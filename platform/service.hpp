@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ class Service : private TextEcho {
   RandomGenerator& random() { return random_; }
 
   void drawTurtle(std::string_view commands);
+  // The pieces joined into one command string.
+  void drawTurtle(std::initializer_list<std::string_view> pieces);
 
   // --- keyboard ---
   // The keys are read, and the F10 trap set, through keyboard(). The key poll

@@ -16,8 +16,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // Pixel aspect correction: a horizontal unit is this fraction of a vertical one.
 constexpr long double kAspect = 107.0L / 256.0L;
 
-[[noreturn]] void refuse() { throw FatalError(kIllegalFunctionCall); }
-
 bool isBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool isLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
@@ -30,60 +28,196 @@ enum class Omitted {
   Refused,     // A, C, S: refused at the end and before a letter
 };
 
-class Interpreter {
- public:
-  Interpreter(Screen& screen, std::string_view text) : screen_(screen), text_(text) {}
+// Thrown inside the interpreter at a faulty command; the caller finishes what
+// came before it and then ends the program with "Illegal function call".
+struct Refusal {};
+[[noreturn]] void refuse() { throw Refusal{}; }
 
-  void run() {
-    while (true) {
-      skipBlanks();
-      if (atEnd()) return;
-      char cmd = upper(text_[pos_++]);
-      switch (cmd) {
-        case 'U': relativeUnits(0, -1); break;
-        case 'D': relativeUnits(0, 1); break;
-        case 'L': relativeUnits(-1, 0); break;
-        case 'R': relativeUnits(1, 0); break;
-        case 'E': relativeUnits(1, -1); break;
-        case 'F': relativeUnits(1, 1); break;
-        case 'G': relativeUnits(-1, 1); break;
-        case 'H': relativeUnits(-1, -1); break;
-        case 'M': move(); break;
-        case 'B': blank_ = true; break;
-        case 'N': noUpdate_ = true; break;
-        case 'T':
-          skipBlanks();
-          if (atEnd() || upper(text_[pos_]) != 'A') refuse();
-          ++pos_;
-          setTurn(number(Omitted::Zero));
-          break;
-        case 'A': {
-          int n = number(Omitted::Refused);
-          if (n < 0 || n > 3) refuse();
-          setTurn(90 * n);
-          break;
-        }
-        case 'C':
-          screen_.setDrawingColour(screen_.colourArgument(static_cast<std::int16_t>(number(Omitted::Refused))));
-          break;
-        case 'S': {
-          int n = number(Omitted::Refused);
-          if (n < 1 || n > 255) refuse();
-          screen_.turtle().scale = n;
-          break;
-        }
-        case 'P': paint(); break;
-        default:
-          // Includes "X": strings given by reference are not supported.
-          refuse();
-      }
+struct TurnFactors {
+  float c, kx, ky;
+};
+
+// The factors of every whole turn 0..360, computed once: the game sets a turn
+// in every string it draws.
+const TurnFactors& turnFactors(int n) {
+  static const std::array<TurnFactors, 361> table = [] {
+    std::array<TurnFactors, 361> out{};
+    for (int d = 0; d <= 360; ++d) {
+      const long double angle = static_cast<long double>(d) * static_cast<long double>(kDegreesToRadians);
+      const long double s = std::sin(angle);
+      out[static_cast<std::size_t>(d)] = {store(std::cos(angle)), store(-s * kAspect), store(s / kAspect)};
+    }
+    return out;
+  }();
+  return table[static_cast<std::size_t>(n)];
+}
+
+// A pen point on the screen, for a string that began at `origin`.
+Point16 onScreen(PenPoint p, Point16 origin) {
+  if (p.absolute) return Point16{p.x, p.y};
+  return Point16{static_cast<std::int16_t>(origin.x + p.x), static_cast<std::int16_t>(origin.y + p.y)};
+}
+
+// Carries out the steps of a string on the screen as they come.
+class ScreenSink {
+ public:
+  explicit ScreenSink(Screen& screen) : screen_(screen), origin_(screen.cursor()) {}
+
+  void colour(std::int16_t argument) { screen_.setDrawingColour(screen_.colourArgument(argument)); }
+  void line(PenPoint from, PenPoint to) {
+    screen_.rasterLine(onScreen(from, origin_), onScreen(to, origin_), screen_.drawingColour());
+  }
+  // The fill takes its seed as a point, which sets the cursor and remainders;
+  // the pen itself stays where it is with its remainders (only absolute moves
+  // reset those), and finish() puts them back. Up to the fill the screen holds
+  // the turtle state of this point of the string, which is what a fill that
+  // runs out of memory leaves.
+  void fill(PenPoint seed, const TurtleState& turtle, std::int16_t paint, std::int16_t border) {
+    const Point16 pen = onScreen(seed, origin_);
+    screen_.setCursor(pen);
+    screen_.turtle() = turtle;
+    screen_.floodFill(pen.x, pen.y, paint, border);
+    screen_.setDrawingColour(screen_.colourArgument(paint));
+  }
+  void finish(PenPoint pen, const TurtleState& turtle) {
+    screen_.setCursor(onScreen(pen, origin_));
+    screen_.turtle() = turtle;
+  }
+  void replay(const TurtleOp& op) {
+    switch (op.kind) {
+      case TurtleOp::Kind::Colour: colour(op.first); break;
+      case TurtleOp::Kind::Line: line(op.from, op.to); break;
+      case TurtleOp::Kind::Fill: fill(op.from, op.turtle, op.first, op.second); break;
     }
   }
+
+ private:
+  Screen& screen_;
+  Point16 origin_;
+};
+
+// Writes the steps of a string down instead.
+class ProgramSink {
+ public:
+  explicit ProgramSink(TurtleProgram& program) : program_(program) {}
+
+  void colour(std::int16_t argument) {
+    TurtleOp op;
+    op.kind = TurtleOp::Kind::Colour;
+    op.first = argument;
+    program_.ops.push_back(op);
+  }
+  void line(PenPoint from, PenPoint to) {
+    TurtleOp op;
+    op.kind = TurtleOp::Kind::Line;
+    op.from = from;
+    op.to = to;
+    program_.ops.push_back(op);
+  }
+  void fill(PenPoint seed, const TurtleState& turtle, std::int16_t paint, std::int16_t border) {
+    TurtleOp op;
+    op.kind = TurtleOp::Kind::Fill;
+    op.from = seed;
+    op.turtle = turtle;
+    op.first = paint;
+    op.second = border;
+    program_.ops.push_back(op);
+  }
+  void finish(PenPoint pen, const TurtleState& turtle) {
+    program_.pen = pen;
+    program_.turtle = turtle;
+  }
+
+ private:
+  TurtleProgram& program_;
+};
+
+// Reads a command string from the entry state on, keeping the pen and the
+// turtle state itself and handing every step that touches the screen to the
+// sink. The pen starts at offset (0, 0): the position the string starts from.
+template <class Sink>
+class Interpreter {
+ public:
+  Interpreter(Sink& sink, std::string_view text, const TurtleEntry& entry)
+      : sink_(sink), text_(text), turtle_(entry.turtle), blank_(entry.blank), noUpdate_(entry.noUpdate) {}
+
+  // Interprets from the start of the text to its end or to its first faulty
+  // command, or, with `stopAtRelativeMove`, up to (not including) its first
+  // relative move. Returns where it stopped; the sink has been finished.
+  std::size_t run(bool stopAtRelativeMove) {
+    try {
+      while (true) {
+        skipBlanks();
+        if (atEnd() || (stopAtRelativeMove && atRelativeMove())) break;
+        command(upper(text_[pos_++]));
+      }
+    } catch (const Refusal&) {
+      refused_ = true;
+    }
+    sink_.finish(pen_, turtle_);
+    return pos_;
+  }
+
+  bool refused() const { return refused_; }
+  // The turtle state and pending prefixes where the interpretation stopped.
+  TurtleEntry entry() const { return TurtleEntry{turtle_, blank_, noUpdate_}; }
 
  private:
   bool atEnd() const { return pos_ >= text_.size(); }
   void skipBlanks() {
     while (!atEnd() && isBlank(text_[pos_])) ++pos_;
+  }
+
+  // At a relative move: a step letter, or "M" whose first number has a sign.
+  bool atRelativeMove() const {
+    switch (upper(text_[pos_])) {
+      case 'U': case 'D': case 'L': case 'R': case 'E': case 'F': case 'G': case 'H': return true;
+      case 'M': {
+        std::size_t p = pos_ + 1;
+        while (p < text_.size() && isBlank(text_[p])) ++p;
+        return p < text_.size() && (text_[p] == '+' || text_[p] == '-');
+      }
+      default: return false;
+    }
+  }
+
+  void command(char cmd) {
+    switch (cmd) {
+      case 'U': relativeUnits(0, -1); break;
+      case 'D': relativeUnits(0, 1); break;
+      case 'L': relativeUnits(-1, 0); break;
+      case 'R': relativeUnits(1, 0); break;
+      case 'E': relativeUnits(1, -1); break;
+      case 'F': relativeUnits(1, 1); break;
+      case 'G': relativeUnits(-1, 1); break;
+      case 'H': relativeUnits(-1, -1); break;
+      case 'M': move(); break;
+      case 'B': blank_ = true; break;
+      case 'N': noUpdate_ = true; break;
+      case 'T':
+        skipBlanks();
+        if (atEnd() || upper(text_[pos_]) != 'A') refuse();
+        ++pos_;
+        setTurn(number(Omitted::Zero));
+        break;
+      case 'A': {
+        int n = number(Omitted::Refused);
+        if (n < 0 || n > 3) refuse();
+        setTurn(90 * n);
+        break;
+      }
+      case 'C': sink_.colour(static_cast<std::int16_t>(number(Omitted::Refused))); break;
+      case 'S': {
+        int n = number(Omitted::Refused);
+        if (n < 1 || n > 255) refuse();
+        turtle_.scale = n;
+        break;
+      }
+      case 'P': paint(); break;
+      default:
+        // Includes "X": strings given by reference are not supported.
+        refuse();
+    }
   }
 
   // Reads a number: signs ("+" ignored, "-" negates what follows), then digits,
@@ -137,18 +271,20 @@ class Interpreter {
       relative(x, y);
       return;
     }
-    Point16 target{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
-    if (!blank_) screen_.rasterLine(screen_.cursor(), target, screen_.drawingColour());
+    const PenPoint target{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), true};
+    if (!blank_) sink_.line(pen_, target);
     if (!noUpdate_) {
-      screen_.setCursor(target);
-      screen_.turtle().rx = 128;
-      screen_.turtle().ry = 128;
+      pen_ = target;
+      turtle_.rx = 128;
+      turtle_.ry = 128;
     }
     blank_ = noUpdate_ = false;
   }
 
   // One axis of a relative step: `value` pixels (already turned) added to the
   // pen coordinate `pen` with the sub-pixel remainder `rem` (updated in place).
+  // The sum is kept in 16 bits, so the offset from the string's starting point
+  // adds up exactly as the screen coordinate would.
   static std::int16_t advance(std::int16_t pen, long double value, std::uint8_t& rem) {
     const long double scaled = roundHalfEven(value * 256.0L);
     const std::int64_t fixed = (scaled > -kSmallWholeLimit && scaled < kSmallWholeLimit)
@@ -166,7 +302,7 @@ class Interpreter {
   }
 
   void relative(long dx, long dy) {
-    TurtleState& t = screen_.turtle();
+    TurtleState& t = turtle_;
     if (t.scale != 0) {
       dx = dx * t.scale / 4;  // integer division truncates toward zero
       dy = dy * t.scale / 4;
@@ -182,12 +318,11 @@ class Interpreter {
       sx = tx;
       sy = ty;
     }
-    Point16 pen = screen_.cursor();
     std::uint8_t rx = t.rx, ry = t.ry;
-    Point16 target{advance(pen.x, sx, rx), advance(pen.y, sy, ry)};
-    if (!blank_) screen_.rasterLine(pen, target, screen_.drawingColour());
+    const PenPoint target{advance(pen_.x, sx, rx), advance(pen_.y, sy, ry), pen_.absolute};
+    if (!blank_) sink_.line(pen_, target);
     if (!noUpdate_) {
-      screen_.setCursor(target);
+      pen_ = target;
       t.rx = rx;
       t.ry = ry;
     }
@@ -198,30 +333,10 @@ class Interpreter {
     if (n < 0) n += 360;
     if (n < 0 || n > 360) refuse();
     const TurnFactors& f = turnFactors(n);
-    TurtleState& t = screen_.turtle();
-    t.c = f.c;
-    t.kx = f.kx;
-    t.ky = f.ky;
-    t.turned = true;
-  }
-
-  struct TurnFactors {
-    float c, kx, ky;
-  };
-
-  // The factors of every whole turn 0..360, computed once: the game sets a turn
-  // in every string it draws.
-  static const TurnFactors& turnFactors(int n) {
-    static const std::array<TurnFactors, 361> table = [] {
-      std::array<TurnFactors, 361> out{};
-      for (int d = 0; d <= 360; ++d) {
-        const long double angle = static_cast<long double>(d) * static_cast<long double>(kDegreesToRadians);
-        const long double s = std::sin(angle);
-        out[static_cast<std::size_t>(d)] = {store(std::cos(angle)), store(-s * kAspect), store(s / kAspect)};
-      }
-      return out;
-    }();
-    return table[static_cast<std::size_t>(n)];
+    turtle_.c = f.c;
+    turtle_.kx = f.kx;
+    turtle_.ky = f.ky;
+    turtle_.turned = true;
   }
 
   void paint() {
@@ -230,27 +345,68 @@ class Interpreter {
     if (atEnd() || text_[pos_] != ',') refuse();
     ++pos_;
     int border = number(Omitted::Zero);
-    // The fill takes its seed as a point; the pen stays where it is and keeps
-    // its sub-pixel remainders, since only absolute moves reset those.
-    TurtleState& t = screen_.turtle();
-    std::uint8_t rx = t.rx, ry = t.ry;
-    Point16 pen = screen_.cursor();
-    screen_.floodFill(pen.x, pen.y, paintColour, border);
-    screen_.setCursor(pen);
-    t.rx = rx;
-    t.ry = ry;
-    screen_.setDrawingColour(screen_.colourArgument(static_cast<std::int16_t>(paintColour)));
+    sink_.fill(pen_, turtle_, static_cast<std::int16_t>(paintColour), static_cast<std::int16_t>(border));
   }
 
-  Screen& screen_;
+  Sink& sink_;
   std::string_view text_;
   std::size_t pos_ = 0;
+  PenPoint pen_;
+  TurtleState turtle_;
   bool blank_ = false;
   bool noUpdate_ = false;
+  bool refused_ = false;
 };
+
+TurtleEntry entryOf(const Screen& screen) { return TurtleEntry{screen.turtle(), false, false}; }
 
 }  // namespace
 
-void drawTurtle(Screen& screen, std::string_view commands) { Interpreter(screen, commands).run(); }
+void interpretTurtle(Screen& screen, std::string_view commands) {
+  ScreenSink sink(screen);
+  Interpreter<ScreenSink> interpreter(sink, commands, entryOf(screen));
+  interpreter.run(false);
+  if (interpreter.refused()) throw FatalError(kIllegalFunctionCall);
+}
+
+void drawTurtle(Screen& screen, TurtleCache& cache, std::string_view commands) {
+  // Up to its first relative move a string is carried out as it is read: that
+  // part holds the absolute move to the boat, whose numbers change.
+  TurtleEntry entry;
+  std::size_t split = 0;
+  {
+    ScreenSink sink(screen);
+    Interpreter<ScreenSink> head(sink, commands, entryOf(screen));
+    split = head.run(true);
+    if (head.refused()) throw FatalError(kIllegalFunctionCall);
+    entry = head.entry();
+  }
+  if (split == commands.size()) return;
+  // The rest, from the pen where the head left it, as worked out before.
+  const std::string_view rest = commands.substr(split);
+  const TurtleProgram* program = cache.find(rest, entry);
+  if (program == nullptr) {
+    TurtleProgram fresh;
+    ProgramSink sink(fresh);
+    Interpreter<ProgramSink> interpreter(sink, rest, entry);
+    interpreter.run(false);
+    fresh.refused = interpreter.refused();
+    program = &cache.add(rest, entry, std::move(fresh));
+  }
+  ScreenSink sink(screen);
+  for (const TurtleOp& op : program->ops) sink.replay(op);
+  sink.finish(program->pen, program->turtle);
+  if (program->refused) throw FatalError(kIllegalFunctionCall);
+}
+
+void drawTurtle(Screen& screen, std::string_view commands) { drawTurtle(screen, screen.turtleCache(), commands); }
+
+void drawTurtle(Screen& screen, std::initializer_list<std::string_view> pieces) {
+  TurtleCache& cache = screen.turtleCache();
+  std::string& text = cache.joinBuffer();
+  text.clear();
+  for (std::string_view piece : pieces) text.append(piece);
+  drawTurtle(screen, cache, text);
+}
 
 }  // namespace marevol

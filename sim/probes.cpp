@@ -5,19 +5,14 @@
 
 namespace marevol {
 
-namespace {
-
-std::string turnAngleText(float heading) { return wholeText(headingTurnDegrees(heading)); }
-
-}  // namespace
-
 void placeProbes(Game& game) {
   RaceState& st = game.st;
   Service& svc = game.svc;
-  st.turnCmd = "TA" + turnAngleText(st.heading);
-  svc.drawTurtle("BM" + wholeText(floorWhole(st.boatX)) + "," + wholeText(floorWhole(st.boatY)));
+  st.turnCmd.assign("TA");
+  appendWholeText(st.turnCmd, headingTurnDegrees(st.heading));
+  svc.drawTurtle({"BM", wholeText(floorWhole(st.boatX)), ",", wholeText(floorWhole(st.boatY))});
   for (int n = 1; n <= 6; ++n) {
-    svc.drawTurtle(st.turnCmd + kProbeMoves[n - 1]);
+    svc.drawTurtle({st.turnCmd, kProbeMoves[n - 1]});
     st.probeX[static_cast<std::size_t>(n)] = static_cast<float>(svc.screen().cursorX());
     st.probeY[static_cast<std::size_t>(n)] = static_cast<float>(svc.screen().cursorY());
   }

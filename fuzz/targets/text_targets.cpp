@@ -1,5 +1,6 @@
 // Fuzz targets for the text languages: turtle strings, numbers, note strings
 // and input scripts.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -116,11 +117,37 @@ long double plainWhole(std::string_view t) {
 int fuzzTurtle(const std::uint8_t* data, std::size_t size) {
   Screen screen;
   screen.setGraphicsMode();
+  // The same strings drawn through the turtle cache (each twice, so that the
+  // second comes from the cache) must leave exactly the same screen and pen.
+  Screen cached;
+  cached.setGraphicsMode();
+  TurtleCache cache;
   for (std::string_view commands : pieces(asText(data, size))) {
+    std::string fatal;
     try {
-      drawTurtle(screen, commands);
+      interpretTurtle(screen, commands);
     } catch (const FatalError& e) {
-      FUZZ_REQUIRE(std::string(e.what()) == kIllegalFunctionCall, std::string("turtle fatal error: ") + e.what());
+      fatal = e.what();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      Screen again = cached;
+      std::string cachedFatal;
+      try {
+        drawTurtle(again, cache, commands);
+      } catch (const FatalError& e) {
+        cachedFatal = e.what();
+      }
+      if (pass == 1) cached = again;
+      FUZZ_REQUIRE(std::equal(screen.pixels(), screen.pixels() + kScreenWidth * kScreenHeight, again.pixels()) &&
+                       screen.cursor() == again.cursor() && screen.turtle().rx == again.turtle().rx &&
+                       screen.turtle().ry == again.turtle().ry && screen.turtle().scale == again.turtle().scale &&
+                       screen.turtle().turned == again.turtle().turned && screen.turtle().c == again.turtle().c &&
+                       screen.turtle().ky == again.turtle().ky &&
+                       screen.drawingColour() == again.drawingColour() && fatal == cachedFatal,
+                   "the cached turtle string differs from the direct one: " + show(commands));
+    }
+    if (!fatal.empty()) {
+      FUZZ_REQUIRE(fatal == kIllegalFunctionCall, "turtle fatal error: " + fatal);
       break;  // the program would end here
     }
     const int scale = screen.turtle().scale;

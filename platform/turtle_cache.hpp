@@ -1,0 +1,89 @@
+// Turtle strings worked out once and kept: what a string draws and where it
+// leaves the pen, expressed relative to the pen position it starts from, so
+// that the same text from the same turtle state can be carried out again
+// without reading its numbers and redoing its fixed-point arithmetic.
+//
+// The game sends the same few strings frame after frame: the boat's hull and
+// sail and the probe moves, which differ only in the absolute move to the
+// boat's position at their start. After that move everything is relative, so
+// the text that follows it, together with the turtle state it starts from,
+// decides every offset exactly (the sub-pixel remainders included).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/screen.hpp"
+
+namespace marevol {
+
+// A pen position while a string is worked out: an offset (in 16-bit
+// arithmetic) from the pen position where the string began, or, after an
+// absolute move, a point of the screen.
+struct PenPoint {
+  std::int16_t x = 0, y = 0;
+  bool absolute = false;
+};
+
+// What a string's effect depends on besides its text and the pen position:
+// the turtle state, and the prefixes ("B", "N") still pending where it begins.
+struct TurtleEntry {
+  TurtleState turtle;
+  bool blank = false, noUpdate = false;
+};
+// Exact equality: the turn factors are compared bit for bit.
+bool sameEntry(const TurtleEntry& a, const TurtleEntry& b);
+
+// One step of a worked-out string that touches the screen.
+struct TurtleOp {
+  enum class Kind : std::uint8_t { Colour, Line, Fill };
+  Kind kind = Kind::Line;
+  std::int16_t first = 0, second = 0;  // Colour: the argument; Fill: paint and border colour
+  PenPoint from, to;                    // Line: its ends; Fill: `from` is the seed
+  TurtleState turtle;                   // Fill: the turtle state when the fill begins
+};
+
+// A string worked out from an entry: its steps in order, the pen and turtle
+// state it leaves, and whether it ends with a faulty command (which is refused
+// after the steps before it have been carried out).
+struct TurtleProgram {
+  std::vector<TurtleOp> ops;
+  PenPoint pen;
+  TurtleState turtle;
+  bool refused = false;
+};
+
+// Worked-out strings by text and entry. The game's strings come in a few
+// hundred variants at most; beyond kCapacity the cache starts afresh, so that
+// arbitrary strings cannot make it grow without bound.
+class TurtleCache {
+ public:
+  static constexpr std::size_t kCapacity = 1024;
+
+  // A buffer for joining a string's pieces, kept so that joining does not allocate.
+  std::string& joinBuffer() { return joined_; }
+
+  const TurtleProgram* find(std::string_view text, const TurtleEntry& entry) const;
+  const TurtleProgram& add(std::string_view text, const TurtleEntry& entry, TurtleProgram program);
+  std::size_t size() const { return count_; }
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  struct Variant {
+    TurtleEntry entry;
+    TurtleProgram program;
+  };
+  std::unordered_map<std::string, std::vector<Variant>, TextHash, std::equal_to<>> programs_;
+  std::size_t count_ = 0;
+  std::string joined_;
+};
+
+}  // namespace marevol
