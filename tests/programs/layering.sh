@@ -24,8 +24,9 @@ check "display/ includes more of flow/ than the race state and its rules" \
   "$(grep -Hn '#include "flow/' display/* | grep -v 'flow/race_\(state\|rules\)\.hpp"' || true)"
 check "game code includes SDL, a tool, the support library, tests, benchmarks or fuzz targets" \
   "$(grep -Hn '#include [<"]\(SDL\|tools/\|support/\|tests/\|bench/\|fuzz/\)' flow/* sim/* display/* || true)"
+# (The browser build's main, like main.cpp, puts the game together.)
 check "platform/ includes game code" \
-  "$(grep -Hn '#include "\(flow\|sim\|display\)/' platform/*.?pp platform/*/*.?pp || true)"
+  "$(grep -Hn '#include "\(flow\|sim\|display\)/' platform/*.?pp platform/*/*.?pp | grep -v '^platform/web/web_main\.cpp:' || true)"
 
 # Every C++ source and every program test of the tree is named in the build
 # (there is no file(GLOB)).
