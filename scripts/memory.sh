@@ -8,7 +8,10 @@
 #     million frames, a key line every 10 frames) played for its first frames.
 # Each figure is /usr/bin/time's maximum resident set size, with wall time.
 #
-#   scripts/memory.sh [GAME_BINARY]
+# and of the course tool (marevol-course check) on 100 000 empty courses and
+# on a number with 80 000 tabs before its digits.
+#
+#   scripts/memory.sh [GAME_BINARY [COURSE_TOOL_BINARY]]
 #
 # Without GAME_BINARY the Release build in build-release/ is made and used
 # (MAREVOL_BENCH_BUILD names another directory); give an older binary to
@@ -18,13 +21,15 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 if [ $# -ge 1 ]; then
   game=$(realpath "$1")
+  tool=$(realpath "${2:-$(dirname "$1")/marevol-course}")
 else
   dir=${MAREVOL_BENCH_BUILD:-build-release}
   ./scripts/deps.sh >/dev/null
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >"$dir.memory-build.log" 2>&1 &&
-    cmake --build "$dir" -j8 --target marevol >>"$dir.memory-build.log" 2>&1 ||
+    cmake --build "$dir" -j8 --target marevol marevol-course >>"$dir.memory-build.log" 2>&1 ||
     { cat "$dir.memory-build.log" >&2; exit 1; }
   game="$root/$dir/marevol"
+  tool="$root/$dir/marevol-course"
 fi
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
 
@@ -36,7 +41,7 @@ measure() {  # measure NAME COMMAND...: prints peak memory and wall time
   local name=$1 rc=0
   shift
   /usr/bin/time -f '%M %e' -o time.txt "$@" >/dev/null 2>err.txt || rc=$?
-  read -r kb wall <time.txt
+  read -r kb wall < <(tail -n 1 time.txt)
   awk -v n="$name" -v k="$kb" -v w="$wall" -v rc="$rc" \
     'BEGIN { printf "%-46s %8.1f MB  %6.2f s  (status %d)\n", n, k / 1024, w, rc }'
 }
@@ -45,6 +50,9 @@ printf 'wait Shift\n' >title.script
 python3 -c "import sys; sys.stdout.buffer.write(b'-1\r\n' * 100000)" >marevol.dat
 measure "100 000 completed courses, recorded" "$game" --headless --quiet --script title.script --record rec.script
 measure "replay of that recording ($(wc -l <rec.script) lines)" "$game" --headless --quiet --replay rec.script
+measure "marevol-course check: 100 000 empty courses" "$tool" check marevol.dat
+python3 -c "import sys; sys.stdout.buffer.write(b'10,20,' + b'\t' * 80000 + b'30,40,4\r\n-1\r\n')" >tabs.dat
+measure "marevol-course check: 80 000 tabs in a number" "$tool" check tabs.dat
 
 cp "$root/data/marevol.dat" marevol.dat
 python3 - <<'EOF'

@@ -236,11 +236,22 @@ TEST(CourseTool, LineEndFix) {
       {"1\r2\r", "1\r2\r", 0},                 // CR alone is a line end already
       {"1\n\x1a" "2\n", "1\r\n\x1a" "2\n", 1},  // nothing after a Ctrl-Z changes
       {"", "", 0},
+      {"1\n\r\n2", "1\r\n\r\n2", 1},          // LF CR LF: two line ends
+      {"1\n\r\r2", "1\r\n\r2", 1},            // LF CR CR: the second CR stays
+      {"1\n\r\x1a\r", "1\r\n\x1a\r", 1},      // LF CR before a Ctrl-Z
+      {"1\n\r", "1\r\n", 1},                  // LF CR at the end
   };
   for (const FixCase& c : cases) {
     const LineEndFix fix = withCrLfLineEnds(c.in);
     EXPECT_EQ(fix.bytes, c.out);
     EXPECT_EQ(fix.changed, c.changed);
+    // Fed a byte at a time (as the tool streams a file), the same.
+    LineEndFixer fixer;
+    std::string out;
+    for (char ch : c.in) fixer.feed(std::string_view(&ch, 1), out);
+    fixer.finish(out);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(fixer.changed(), c.changed);
   }
 }
 

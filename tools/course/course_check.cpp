@@ -1,9 +1,15 @@
 #include "tools/course/course_check.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -39,10 +45,82 @@ const char* const kColourNames[16] = {
 // The file's bytes, for the checks that look at the text itself (line ends,
 // number texts, Ctrl-Z). The numbers themselves are only ever read by the
 // game's reader, which has already resolved the name (see Checker::run).
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// They are read through a window at the place asked for (the checks go
+// through the file front to back), so a file of any size needs no more
+// memory than the game's reader does.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  void open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  std::uint64_t size() const { return size_; }
+  // The byte at `offset` (0 beyond what can be read).
+  unsigned char at(std::uint64_t offset) {
+    if (offset < start_ || offset >= start_ + length_) {
+      if (offset >= size_ || !fill(offset)) return 0;
+    }
+    return window_[static_cast<std::size_t>(offset - start_)];
+  }
+  // The first offset of [from, to) whose byte fails `keep`, or `to`.
+  template <typename Test>
+  std::uint64_t skip(std::uint64_t from, std::uint64_t to, Test keep) {
+    std::uint64_t at = from;
+    while (at < to && at < size_) {
+      if (at < start_ || at >= start_ + length_) {
+        if (!fill(at)) return to;
+      }
+      const std::uint64_t stop = std::min(to, start_ + length_);
+      for (; at < stop; ++at)
+        if (!keep(window_[static_cast<std::size_t>(at - start_)])) return at;
+    }
+    return std::max(at, to);
+  }
+  // The first offset at or after `from` that holds `b`, or size().
+  std::uint64_t find(unsigned char b, std::uint64_t from) {
+    for (std::uint64_t at = from; at < size_;) {
+      if (at < start_ || at >= start_ + length_) {
+        if (!fill(at)) return size_;
+      }
+      const std::size_t in = static_cast<std::size_t>(at - start_);
+      const void* hit = std::memchr(window_.data() + in, b, length_ - in);
+      if (hit != nullptr) return start_ + static_cast<std::uint64_t>(static_cast<const unsigned char*>(hit) - window_.data());
+      at = start_ + length_;
+    }
+    return size_;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 64 * 1024;
+  bool fill(std::uint64_t offset) {
+    if (fd_ < 0) return false;
+    window_.resize(kWindow);
+    ssize_t n;
+    do n = ::pread(fd_, window_.data(), kWindow, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      length_ = 0;
+      return false;
+    }
+    start_ = offset;
+    length_ = static_cast<std::size_t>(n);
+    return true;
+  }
+
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::vector<unsigned char> window_;
+  std::uint64_t start_ = 0;
+  std::size_t length_ = 0;
+};
 
 bool isSeparatorByte(unsigned char c) {
   return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0;
@@ -152,9 +230,9 @@ class Checker {
     problem(Severity::Error, std::move(kind), course, record, offset, std::move(message));
   }
 
-  std::uint64_t skipLeading(std::uint64_t at) const {
-    while (at < readable_ && (bytes_[at] == ' ' || bytes_[at] == 0)) ++at;
-    return at;
+  std::uint64_t skipLeading(std::uint64_t at) {
+    if (at >= readable_) return at;
+    return bytes_.skip(at, readable_, [](unsigned char c) { return c == ' ' || c == 0; });
   }
   float readNumber(CourseFile& file, RecordSpan& rec) {
     NumberSpan span;
@@ -162,21 +240,42 @@ class Checker {
     rec.numbers.push_back(span);
     const float v = file.readCourseNumber();
     rec.numbers.back().end = file.offset();
+    checkNumberText(rec, rec.numbers.size() - 1);
     return v;
   }
 
   void walk(const support::LoadedCourseFile& loader);
   void compareWithLoader(const support::LoadedCourseFile& loader);
-  void checkNumberTexts();
+  // The text of number k of the record just read (each number once, in file
+  // order); the LF-only line ends of a course are summed up by finishLineEnds.
+  void checkNumberText(const RecordSpan& rec, std::size_t k);
+  void finishLineEnds();
   void checkObstacles(const CheckedCourse& c);
   void checkLeftovers();
   void checkCtrlZ();
 
   std::string path_;
-  std::string bytes_;
+  FileBytes bytes_;
   std::uint64_t readable_ = 0;  // bytes before the end of the file (Ctrl-Z)
   CourseFileReport report_;
-  std::vector<RecordSpan> records_;
+  // Problems of the number texts and of the LF-only line ends, added after the
+  // walk's own (the report keeps that order for problems at one offset).
+  std::vector<CourseProblem> textProblems_, lineEndProblems_;
+  std::vector<CourseProblem> courseTextProblems_;  // of the course being read
+  // The course being read is done: its text problems count, unless it was
+  // the load that found only an empty line at the end.
+  void commitCourseText(bool keep) {
+    if (keep) textProblems_.insert(textProblems_.end(), courseTextProblems_.begin(), courseTextProblems_.end());
+    else lineEnds_.count = 0;
+    courseTextProblems_.clear();
+  }
+  struct LineEnds {
+    int course = 0;
+    std::size_t count = 0;
+    std::uint64_t first = 0;
+    int record = 0;
+    std::string example;
+  } lineEnds_;
   bool walkFailed_ = false;
   int blankAtEndCourse_ = 0;  // the load that found only an empty line
 };
@@ -191,17 +290,19 @@ CourseFileReport Checker::run() {
     CourseFile opened;  // the same name matching as the game's
     try {
       opened.open(path_);
-      bytes_ = readBytes(opened.path());
+      bytes_.open(opened.path());
     } catch (const FatalError&) {
-      bytes_.clear();  // walk() reports why the file cannot be opened
+      // walk() reports why the file cannot be opened
     }
   }
-  const std::size_t z = bytes_.find(static_cast<char>(kCtrlZ));
-  readable_ = z == std::string::npos ? bytes_.size() : z;
+  readable_ = bytes_.find(kCtrlZ, 0);
 
   walk(loader);
+  commitCourseText(true);
+  finishLineEnds();
   compareWithLoader(loader);
-  checkNumberTexts();
+  report_.problems.insert(report_.problems.end(), textProblems_.begin(), textProblems_.end());
+  report_.problems.insert(report_.problems.end(), lineEndProblems_.begin(), lineEndProblems_.end());
   for (const CheckedCourse& c : report_.courses) checkObstacles(c);
   checkLeftovers();
   checkCtrlZ();
@@ -230,6 +331,7 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
     cc.offset = skipLeading(rawStart);
     float maxX2 = 0;
     int i = 0;
+    RecordSpan record;
     RecordSpan* rec = nullptr;
     try {
       for (;;) {
@@ -240,8 +342,8 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
           report_.endsInVictory = true;
           return;
         }
-        records_.push_back(RecordSpan{course, i, skipLeading(file.offset()), {}});
-        rec = &records_.back();
+        record = RecordSpan{course, i, skipLeading(file.offset()), {}};
+        rec = &record;
         if (i > kArraySize) {
           const std::string message =
               loader.error ? *loader.error
@@ -276,11 +378,10 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
       const std::size_t read = rec ? rec->numbers.size() : 0;  // numbers begun, the failing one included
       const std::uint64_t at = rec && !rec->numbers.empty() ? rec->numbers.back().start : cc.offset;
       if (message == "Input past end of file") {
-        bool onlySeparators = true;
-        for (std::uint64_t p = rawStart; p < readable_; ++p)
-          if (!isSeparatorByte(static_cast<unsigned char>(bytes_[p]))) onlySeparators = false;
+        const bool onlySeparators = bytes_.skip(rawStart, readable_, isSeparatorByte) >= readable_;
         if (i == 1 && onlySeparators && course > 1) {
           blankAtEndCourse_ = course;
+          commitCourseText(false);
           fail("blank-at-end", course, 1, rawStart,
                message + ": after course " + std::to_string(course - 1) +
                    " the file holds only an empty line or blanks, which the next load reads as a first "
@@ -306,6 +407,7 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
     }
     cc.length = maxX2;
     report_.courses.push_back(std::move(cc));
+    commitCourseText(true);
   }
 }
 
@@ -331,96 +433,103 @@ void Checker::compareWithLoader(const support::LoadedCourseFile& loader) {
              (loader.error ? ", then \"" + *loader.error + "\"" : std::string()) + "): please report this");
 }
 
-void Checker::checkNumberTexts() {
-  struct LfCount {
-    std::size_t count = 0;
-    std::uint64_t first = 0;
-    int record = 0;
-    std::string example;
-    float value = 0;
-  };
-  std::vector<LfCount> lf(records_.empty() ? 1 : static_cast<std::size_t>(records_.back().course) + 1);
-  for (const RecordSpan& rec : records_) {
-    if (rec.course == blankAtEndCourse_) continue;
-    for (std::size_t k = 0; k < rec.numbers.size(); ++k) {
-      const NumberSpan& n = rec.numbers[k];
-      if (n.end <= n.start) continue;  // the number that failed
-      const std::string_view text(bytes_.data() + n.start, n.end - n.start);
-      const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
-      const std::string where = "number " + std::to_string(k + 1) + " (" + fieldNames[k] + ") of record " +
-                                std::to_string(rec.record);
-      // Text other than separators on both sides of position p.
-      auto joinsAt = [&text](std::size_t p) {
-        bool before = false, after = false;
-        for (std::size_t q = 0; q < p; ++q)
-          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) before = true;
-        for (std::size_t q = p + 1; q < text.size(); ++q)
-          if (!isSeparatorByte(static_cast<unsigned char>(text[q]))) after = true;
-        return before && after;
-      };
-      // A tab is no separator: the texts on both sides of it run together.
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        if (text[p] != '\t' || !joinsAt(p)) continue;
-        warn("tab-joins", rec.course, rec.record, n.start,
-             where + " is read from \"" + visibleText(text) + "\": a tab does not separate numbers, the digits on " +
-                 "both sides of it run together (use a comma)");
-        break;
-      }
-      // LF without CR inside the text joins what stands on both sides of it.
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        if (text[p] != '\n') continue;
-        const std::uint64_t at = n.start + p;
-        if (at > 0 && bytes_[at - 1] == '\r') continue;
-        if (!joinsAt(p)) continue;
-        const auto c = static_cast<std::size_t>(rec.course);
-        if (c >= lf.size()) continue;
-        if (lf[c].count++ == 0) {
-          lf[c].first = at;
-          lf[c].record = rec.record;
-          lf[c].example = visibleText(text);
+void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
+  const NumberSpan& n = rec.numbers[k];
+  if (n.end <= n.start) return;
+  const char* const fieldNames[5] = {"x1", "y1", "x2", "y2", "colour"};
+  const std::string where =
+      "number " + std::to_string(k + 1) + " (" + fieldNames[k] + ") of record " + std::to_string(rec.record);
+  if (lineEnds_.course != rec.course) {
+    finishLineEnds();
+    lineEnds_ = LineEnds{};
+    lineEnds_.course = rec.course;
+  }
+  // One pass over the text, however long it is. The messages show at most 40
+  // characters of a text, so only its first 41 bytes are kept.
+  constexpr std::size_t kShown = 41;
+  std::string shown;
+  bool before = false;           // text other than separators so far
+  bool tabJoins = false;         // a tab with text before it...
+  bool tabPending = false;       // ...and, once text follows it, joins
+  std::size_t lfPending = 0;     // LFs without CR with text before them
+  std::uint64_t lfFirst = 0;
+  NumberScanner scanner;
+  bool empty = true, ended = false;
+  std::string ignored;           // its first bytes, from the first that is no separator
+  bool ignoredMore = false;      // text other than separators beyond them
+  unsigned char previous = n.start > 0 ? bytes_.at(n.start - 1) : 0;
+  for (std::uint64_t at = n.start; at < n.end; ++at) {
+    const unsigned char ch = bytes_.at(at);
+    if (shown.size() < kShown) shown += static_cast<char>(ch);
+    const bool separator = isSeparatorByte(ch);
+    if (!separator) {
+      if (tabPending) tabJoins = true;
+      if (lfPending > 0) {
+        if (lineEnds_.count == 0) {
+          lineEnds_.first = lfFirst;
+          lineEnds_.record = rec.record;
+          lineEnds_.example.clear();  // filled below from the whole text's start
         }
+        lineEnds_.count += lfPending;
+        lfPending = 0;
       }
-      // What the number reader makes of the text: empty, or cut short.
-      NumberScanner scanner;
-      bool empty = true, ended = false;
-      std::string ignored;
-      for (std::size_t p = 0; p < text.size(); ++p) {
-        const auto ch = static_cast<unsigned char>(text[p]);
-        if (ch == 0) continue;
-        if (ended) {
-          if (!isSeparatorByte(ch) || !ignored.empty()) ignored += static_cast<char>(ch);
-          continue;
-        }
-        if (ch == ',') continue;
-        if (!isSeparatorByte(ch)) empty = false;
-        if (!scanner.feed(ch)) {
-          ended = true;
-          if (!isSeparatorByte(ch)) ignored += static_cast<char>(ch);
-        }
+      before = true;
+    } else if (ch == '\t' && before) {
+      tabPending = true;
+    } else if (ch == '\n' && before && previous != '\r') {
+      if (lfPending++ == 0) lfFirst = at;
+    }
+    previous = ch;
+    // What the number reader makes of the text: empty, or cut short.
+    if (ch == 0) continue;
+    if (ended) {
+      if (!separator || !ignored.empty()) {
+        if (ignored.size() < kShown) ignored += static_cast<char>(ch);
+        else if (!separator) ignoredMore = true;
       }
-      while (!ignored.empty() && isSeparatorByte(static_cast<unsigned char>(ignored.back()))) ignored.pop_back();
-      if (empty) {
-        warn("empty-number", rec.course, rec.record, n.start,
-             where + " is empty and reads as 0 (two commas in a row, an empty line, or a comma at a line end): " +
-                 "every following number moves one place on");
-      } else if (!ignored.empty()) {
-        warn("ignored-text", rec.course, rec.record, n.start,
-             where + " is read from \"" + visibleText(text) + "\" as " +
-                 numberText(scanner.result().value) + "; the text \"" + visibleText(ignored) +
-                 "\" after the number is ignored");
-      }
+      continue;
+    }
+    if (ch == ',') continue;
+    if (!separator) empty = false;
+    if (!scanner.feed(ch)) {
+      ended = true;
+      if (!separator) ignored += static_cast<char>(ch);
     }
   }
-  for (std::size_t c = 0; c < lf.size(); ++c) {
-    if (lf[c].count == 0) continue;
-    warn("lf-line-end", static_cast<int>(c), lf[c].record, lf[c].first,
-         "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
-         "(\"30\" LF \"40\" reads as 3040), here \"" +
-             lf[c].example + "\"" +
-             (lf[c].count > 1 ? "; " + plural(lf[c].count, "such line end", "such line ends") + " in this course"
-                              : std::string()) +
-             ": write the line ends as CR LF (marevol-course fix)");
+  if (lineEnds_.count > 0 && lineEnds_.example.empty() && lineEnds_.record == rec.record &&
+      lineEnds_.first >= n.start && lineEnds_.first < n.end)
+    lineEnds_.example = visibleText(shown);
+  if (tabJoins)
+    courseTextProblems_.push_back(CourseProblem{
+        Severity::Warning, "tab-joins", rec.course, rec.record, n.start,
+        where + " is read from \"" + visibleText(shown) + "\": a tab does not separate numbers, the digits on " +
+            "both sides of it run together (use a comma)"});
+  if (!ignoredMore)
+    while (!ignored.empty() && isSeparatorByte(static_cast<unsigned char>(ignored.back()))) ignored.pop_back();
+  if (empty) {
+    courseTextProblems_.push_back(CourseProblem{
+        Severity::Warning, "empty-number", rec.course, rec.record, n.start,
+        where + " is empty and reads as 0 (two commas in a row, an empty line, or a comma at a line end): " +
+            "every following number moves one place on"});
+  } else if (!ignored.empty()) {
+    courseTextProblems_.push_back(CourseProblem{
+        Severity::Warning, "ignored-text", rec.course, rec.record, n.start,
+        where + " is read from \"" + visibleText(shown) + "\" as " + numberText(scanner.result().value) +
+            "; the text \"" + visibleText(ignored) + "\" after the number is ignored"});
   }
+}
+
+void Checker::finishLineEnds() {
+  if (lineEnds_.count == 0) return;
+  lineEndProblems_.push_back(CourseProblem{
+      Severity::Warning, "lf-line-end", lineEnds_.course, lineEnds_.record, lineEnds_.first,
+      "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
+      "(\"30\" LF \"40\" reads as 3040), here \"" +
+          lineEnds_.example + "\"" +
+          (lineEnds_.count > 1 ? "; " + plural(lineEnds_.count, "such line end", "such line ends") + " in this course"
+                               : std::string()) +
+          ": write the line ends as CR LF (marevol-course fix)"});
+  lineEnds_.count = 0;
 }
 
 void Checker::checkObstacles(const CheckedCourse& c) {
@@ -522,6 +631,9 @@ void Checker::checkLeftovers() {
   for (std::size_t c = 0; c + 1 < courses.size(); ++c) {
     const CheckedCourse& now = courses[c];
     const CheckedCourse& next = courses[c + 1];
+    // A course without obstacles leaves nothing but its finish line, which
+    // the next course's first drawing erases.
+    if (now.obstacles.empty()) continue;
     // The next course's own first picture, to tell its own obstacles apart.
     Screen own = waterScreen();
     {
@@ -571,7 +683,7 @@ void Checker::checkLeftovers() {
 
 void Checker::checkCtrlZ() {
   if (readable_ >= bytes_.size()) return;
-  const std::size_t after = bytes_.size() - readable_ - 1;
+  const std::uint64_t after = bytes_.size() - readable_ - 1;
   if (after == 0) return;
   // The course the reading had reached at the Ctrl-Z.
   int course = report_.courses.empty() ? 0 : report_.courses.back().number;

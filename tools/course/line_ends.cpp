@@ -11,20 +11,49 @@ constexpr char kCtrlZ = 26;
 LineEndFix withCrLfLineEnds(std::string_view bytes) {
   LineEndFix fix;
   fix.bytes.reserve(bytes.size() + bytes.size() / 8);
-  const std::size_t z = bytes.find(kCtrlZ);
-  const std::size_t end = z == std::string_view::npos ? bytes.size() : z;
-  for (std::size_t p = 0; p < end; ++p) {
-    const char c = bytes[p];
-    if (c == '\n' && (p == 0 || bytes[p - 1] != '\r')) {
-      fix.bytes += "\r\n";
-      ++fix.changed;
-      if (p + 1 < end && bytes[p + 1] == '\r' && !(p + 2 < end && bytes[p + 2] == '\n')) ++p;  // LF CR
-      continue;
-    }
-    fix.bytes += c;
-  }
-  fix.bytes.append(bytes.substr(end));
+  LineEndFixer fixer;
+  fixer.feed(bytes, fix.bytes);
+  fixer.finish(fix.bytes);
+  fix.changed = fixer.changed();
   return fix;
 }
+
+void LineEndFixer::feed(std::string_view bytes, std::string& out) {
+  for (std::size_t p = 0; p < bytes.size(); ++p) {
+    const char c = bytes[p];
+    if (ctrlZ_) {
+      out.append(bytes.substr(p));
+      return;
+    }
+    if (heldCr_) {
+      // LF CR: the CR stays only when an LF follows it (LF CR LF is two line ends).
+      heldCr_ = false;
+      if (c == '\n') out += '\r';
+    }
+    if (c == kCtrlZ) {
+      ctrlZ_ = true;
+      out.append(bytes.substr(p));
+      return;
+    }
+    if (afterFixedLf_ && c == '\r') {
+      afterFixedLf_ = false;
+      heldCr_ = true;
+      previousCr_ = true;
+      continue;
+    }
+    afterFixedLf_ = false;
+    if (c == '\n' && !previousCr_) {
+      out += "\r\n";
+      ++changed_;
+      afterFixedLf_ = true;
+      previousCr_ = false;
+      continue;
+    }
+    out += c;
+    previousCr_ = c == '\r';
+  }
+}
+
+void LineEndFixer::finish(std::string&) { heldCr_ = false; }
 
 }  // namespace marevol

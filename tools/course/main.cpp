@@ -11,13 +11,24 @@
 // Exit status of check (and fix, for the rewritten file): 0 no problems,
 // 1 warnings only, 2 errors. 3: the tool could not do its work (usage, a file
 // it cannot read or write, no such course).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.hpp"
+#include "platform/output_file.hpp"
+#include "platform/printable.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/line_ends.hpp"
 #include "tools/course/picture_png.hpp"
@@ -80,7 +91,7 @@ int check(const std::vector<std::string>& args) {
 // Options of render and fix: one FILE, "-o OUT", and for render "--course K".
 struct FileArgs {
   std::string file, out;
-  long course = 0;
+  std::string course;  // digits, as given
 };
 
 bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileArgs& fa, std::string& error) {
@@ -91,10 +102,12 @@ bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileAr
       fa.out = args[++i];
     } else if (wantCourse && a == "--course") {
       if (i + 1 >= args.size()) return error = "--course needs a number", false;
-      const std::string& n = args[++i];
-      char* end = nullptr;
-      fa.course = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || fa.course < 1) return error = "--course needs a course number 1, 2, ...", false;
+      fa.course = args[++i];
+      const std::size_t first = fa.course.find_first_not_of('0');
+      if (fa.course.empty() || fa.course.find_first_not_of("0123456789") != std::string::npos ||
+          first == std::string::npos)
+        return error = "--course needs a course number 1, 2, ...", false;
+      fa.course.erase(0, first);
     } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
       return error = "unknown option " + a, false;
     } else if (fa.file.empty()) {
@@ -105,7 +118,7 @@ bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileAr
   }
   if (fa.file.empty()) return error = "no FILE given", false;
   if (fa.out.empty()) return error = "no output file given (-o OUT)", false;
-  if (wantCourse && fa.course == 0) return error = "no course given (--course K)", false;
+  if (wantCourse && fa.course.empty()) return error = "no course given (--course K)", false;
   return true;
 }
 
@@ -114,7 +127,9 @@ int render(const std::vector<std::string>& args) {
   std::string error;
   if (!parseFileArgs(args, true, fa, error)) return usage(error);
   const CourseFileReport report = checkCourseFile(fa.file);
-  if (static_cast<std::size_t>(fa.course) > report.courses.size()) {
+  // Any number of digits: a number beyond the courses read is named as given.
+  const std::size_t k = fa.course.size() > 18 ? SIZE_MAX : std::stoull(fa.course);
+  if (k > report.courses.size()) {
     std::cerr << "marevol-course: " << fa.file << " has no course " << fa.course << " ("
               << report.courses.size() << " read";
     for (const CourseProblem& p : report.problems)
@@ -122,7 +137,7 @@ int render(const std::vector<std::string>& args) {
     std::cerr << ")\n";
     return kToolFailure;
   }
-  const CheckedCourse& course = report.courses[static_cast<std::size_t>(fa.course - 1)];
+  const CheckedCourse& course = report.courses[k - 1];
   const CoursePicture picture = paintCourse(course);
   try {
     writePicturePng(picture, fa.out);
@@ -148,28 +163,55 @@ void summary(std::ostream& out, const CourseFileReport& r) {
   if (r.courses.empty() && r.errorCount() == 0) out << "    no course\n";
 }
 
+// Writes `in`'s bytes to `out` with every LF-only line end as CR LF, piece by
+// piece; "" or the reason.
+std::string copyFixed(int in, std::FILE* out, std::size_t& changed) {
+  LineEndFixer fixer;
+  std::vector<char> buffer(64 * 1024);
+  std::string piece;
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(in, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string("reading failed: ") + std::strerror(errno);
+    piece.clear();
+    if (n == 0) {
+      fixer.finish(piece);
+    } else {
+      fixer.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), piece);
+      offset += n;
+    }
+    if (std::string r = writeBytes(out, piece.data(), piece.size()); !r.empty()) return r;
+    if (n == 0) break;
+  }
+  changed = fixer.changed();
+  return {};
+}
+
 int fix(const std::vector<std::string>& args) {
   FileArgs fa;
   std::string error;
   if (!parseFileArgs(args, false, fa, error)) return usage(error);
-  std::ifstream in(fa.file, std::ios::binary);
-  if (!in) {
-    std::cerr << "marevol-course: cannot read " << fa.file << "\n";
+  // Only a regular file, opened without blocking (a named pipe could stall).
+  const int in = ::open(fa.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::cerr << "marevol-course: cannot read " << printableText(fa.file) << ": "
+              << (in < 0 ? std::strerror(errno) : "not a regular file") << "\n";
+    if (in >= 0) ::close(in);
     return kToolFailure;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
   const CourseFileReport before = checkCourseFile(fa.file);
-  const LineEndFix fixed = withCrLfLineEnds(bytes);
-  {
-    std::ofstream out(fa.out, std::ios::binary | std::ios::trunc);
-    out << fixed.bytes;
-    out.close();
-    if (!out) {
-      std::cerr << "marevol-course: cannot write " << fa.out << "\n";
-      return kToolFailure;
-    }
+  // Through a temporary file renamed over OUT when complete: OUT may be FILE
+  // itself, and a failure leaves it as it was.
+  std::size_t changed = 0;
+  const std::string reason = replaceFile(fa.out, [&](std::FILE* out) { return copyFixed(in, out, changed); });
+  ::close(in);
+  if (!reason.empty()) {
+    std::cerr << "marevol-course: cannot write " << printableText(fa.out) << ": " << reason << "\n";
+    return kToolFailure;
   }
+  LineEndFix fixed;
+  fixed.changed = changed;
   const CourseFileReport after = checkCourseFile(fa.out);
   std::cout << "before: " << fa.file << " as the game reads it: " << before.courses.size()
             << (before.courses.size() == 1 ? " course" : " courses") << "\n";
@@ -184,10 +226,7 @@ int fix(const std::vector<std::string>& args) {
   return after.exitStatus();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
   if (args.empty()) return usage("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
@@ -199,5 +238,18 @@ int main(int argc, char** argv) {
   if (command == "render") return render(args);
   if (command == "fix") return fix(args);
   if (command == "solve") return solveCommand(args);
-  return usage("unknown command " + command);
+  return usage("unknown command " + printableText(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = run(std::vector<std::string>(argv + 1, argv + argc));
+  // What was written to standard output must have reached it.
+  std::string reason;
+  if (!finishStandardOutput(reason)) {
+    std::cerr << "marevol-course: cannot write standard output: " << reason << "\n";
+    status = kToolFailure;
+  }
+  return status;
 }

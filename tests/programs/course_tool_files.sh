@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What marevol-course writes and reads: a full disk never damages the file it
+# fixes, every output is checked, a pipe is refused, a file far larger than
+# memory is read as a stream.
+set -u
+fail=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
+}
+contains() {  # contains NAME FILE TEXT
+  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; head -c 2000 "$2"; fail=1; fi
+}
+work=$(mktemp -d)
+cleanup() {
+  mountpoint -q "$work/small" 2>/dev/null && umount "$work/small"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+printf '10,20\n30,40,4\n-1\n' >lf.dat
+cp "$MAREVOL_SOURCE_DIR/data/marevol.dat" course.dat
+
+# fix FILE -o FILE on a disk that fills up: FILE stays as it was, no
+# temporary file is left, status 3.
+if [ "$(id -u)" = 0 ] && mkdir small && mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+  # 40 KB of LF-only lines: the fixed file does not fit beside it.
+  for _ in $(seq 1 13000); do printf '1,\n'; done >small/big.dat
+  printf -- '-1\n' >>small/big.dat
+  cp small/big.dat big.orig
+  "$MAREVOL_COURSE" fix small/big.dat -o small/big.dat >out.txt 2>err.txt
+  check "fix in place on a full disk: status" 3 $?
+  contains "fix in place on a full disk: message" err.txt "cannot write small/big.dat: No space left on device"
+  cmp -s small/big.dat big.orig && echo "ok: the file is as it was" || { echo "FAIL: the file changed"; fail=1; }
+  check "no temporary file is left" "big.dat" "$(ls -A small)"
+  umount small
+else
+  echo "skip: fix on a full disk (not root, or no tmpfs)"
+fi
+
+# Every output checked: the fixed file, the picture, the report on standard output.
+"$MAREVOL_COURSE" fix lf.dat -o /dev/full >out.txt 2>err.txt
+check "fix -o /dev/full: status" 3 $?
+contains "fix -o /dev/full: message" err.txt "cannot write /dev/full: No space left on device"
+"$MAREVOL_COURSE" render course.dat --course 1 -o /dev/full >out.txt 2>err.txt
+check "render -o /dev/full: status" 3 $?
+"$MAREVOL_COURSE" check course.dat >/dev/full 2>err.txt
+check "check to a full standard output: status" 3 $?
+"$MAREVOL_COURSE" --help >/dev/full 2>err.txt
+check "--help to a full standard output: status" 3 $?
+
+# fix, like check and render, refuses what is not a regular file, at once.
+mkfifo pipe
+timeout 10 "$MAREVOL_COURSE" fix pipe -o out.dat >out.txt 2>err.txt
+check "fix on a named pipe: status" 3 $?
+contains "fix on a named pipe: message" err.txt "cannot read pipe: not a regular file"
+
+# A course number beyond any count is named as it was given.
+"$MAREVOL_COURSE" render course.dat --course 99999999999999999999999 -o x.png >out.txt 2>err.txt
+check "render of a huge course number: status" 3 $?
+contains "render of a huge course number: named as given" err.txt "has no course 99999999999999999999999 (8 read)"
+
+# A 400 MB file (sparse, one course at its start) under a 300 MB memory limit:
+# read as a stream, it is checked; read whole it could not be.
+if ldd "$MAREVOL_COURSE" | grep -q libasan; then
+  echo "skip: a memory limit (the address sanitizer needs its own address space)"
+else
+  printf '10,20,30,40,4\r\n-1\r\n' >huge.dat
+  truncate -s 400M huge.dat
+  (ulimit -v 307200; "$MAREVOL_COURSE" check huge.dat >out.txt 2>err.txt)
+  check "400 MB file under a 300 MB limit: status (the error of the zero bytes at its end)" 2 $?
+  contains "400 MB file: its course" out.txt "course 1: 1 obstacle, length 30"
+fi
+exit $fail
