@@ -72,6 +72,26 @@ TEST(RuleRaceEnd, CrashAfterACompletedCourseRestartsThatCourse) {
   EXPECT_EQ(loads, 2);
 }
 
+// The reset sets the strength back to 6 without printing its name: the bar
+// shows 6 from the next frame on while the name row keeps the old name.
+TEST(RuleRaceEnd, ResetStrengthShowsInTheBarNotTheName) {
+  const std::string clock = testing::clockGivingDice(RandomGenerator::kStartSeed, 90);
+  ASSERT_FALSE(clock.empty());
+  const auto r = run({.course = kCrashCourse, .script = "wait Shift\nclock 1 " + clock + "\n", .frames = 2});
+  const auto frames = r.frames();
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(support::traceNumber(frames[0], "dice"), 90);
+  ASSERT_EQ(support::traceNumber(frames[0], "windStrength"), 7);
+  ASSERT_EQ(support::traceField(frames[0], "end"), "\"crash\"");
+  const double dice = support::traceNumber(frames[1], "dice");
+  ASSERT_TRUE(dice != 80 && dice != 90) << "a strength change in frame 2; pick another clock";
+  EXPECT_EQ(support::traceNumber(frames[1], "windStrength"), 6);
+  EXPECT_EQ(cellText(r.pixels.data(), 9, 1, 14, 4), "starker Wind  ");
+  int bar = 0;
+  for (int y = 100; y <= 160; ++y) bar += r.pixel(testing::kWindBarX, y) == 4;
+  EXPECT_EQ(bar, 30);
+}
+
 constexpr std::uint64_t kTick = HeadlessBackend::kTickNs;
 
 // The melody's parts: each of its seven notes sounds for 262 ticks of the

@@ -122,6 +122,7 @@ TEST_F(TurtleTest, EquivalentSpellings) {
       {"TA45BM-0,-10", "TA45BU10"},     // which is turned like the others
       {"S8U5", "U10"},                  // scale in quarter pixels
       {"S2U5", "U2"},                   // 5*2/4 truncated
+      {"S2R5", "R2"},                   // 10/4 truncated, not rounded
       {"S3L5", "L3"},                   // -15/4 truncated toward zero, not floored
       {"S4TA45U10", "TA45U10"},
       {"S8TA45U5", "TA45U10"},          // scaled before it is turned
