@@ -54,7 +54,13 @@ void Service::drawTurtle(std::initializer_list<std::string_view> pieces) { marev
 
 // --- keyboard ---
 
-void Service::startKeyPoll() { backend_.deliverKeys(keyboard_); }
+// The frame is shown as it stands before its key poll: a window spends its
+// frame's wait there, so what the keys of the last frame changed is seen while
+// the next keys are awaited.
+void Service::startKeyPoll() {
+  present();
+  backend_.deliverKeys(keyboard_);
+}
 
 // --- timing, sound ---
 

@@ -164,7 +164,8 @@ TEST(ServiceTest, BlockingCallsDeliverAndPresentBeforeTheyWait) {
   s.startKeyPoll();
   s.soundBell();
   s.present();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"frame 1", "busy 7", "deliver", "bell", "present"}));
+  // The key poll shows the frame as it stands, then takes the keys.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"frame 1", "busy 7", "present", "deliver", "bell", "present"}));
 }
 
 // --- clock ---

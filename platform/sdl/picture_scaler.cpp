@@ -46,47 +46,40 @@ void PictureScaler::resize(int srcW, int srcH, int dstW, int dstH) {
   dstH_ = std::max(dstH, 0);
   xTaps_ = scaleTaps(srcW_, dstW_);
   yTaps_ = scaleTaps(srcH_, dstH_);
-  source_.assign(static_cast<std::size_t>(srcW_) * srcH_, 0);
   hrows_.assign(static_cast<std::size_t>(srcH_) * dstW_, 0);
-  out_.assign(static_cast<std::size_t>(dstW_) * dstH_, 0);
-  dirty_.assign(static_cast<std::size_t>(srcH_), 1);
-  all_ = true;
+  dirty_.assign(static_cast<std::size_t>(srcH_), 0);
 }
 
-void PictureScaler::update(const std::uint32_t* source, int& first, int& last) {
-  first = last = 0;
+void PictureScaler::draw(const std::uint32_t* source, const std::uint8_t* changed, bool all, std::uint32_t* out,
+                         std::ptrdiff_t pitch, std::uint32_t orMask, std::vector<RowBand>& bands) {
   if (dstW_ == 0 || dstH_ == 0) return;
   const auto w = static_cast<std::size_t>(srcW_);
   bool any = false;
   for (int y = 0; y < srcH_; ++y) {
-    const std::uint32_t* in = source + static_cast<std::size_t>(y) * w;
-    std::uint32_t* kept = &source_[static_cast<std::size_t>(y) * w];
-    const bool changed = all_ || std::memcmp(in, kept, w * sizeof(std::uint32_t)) != 0;
-    dirty_[static_cast<std::size_t>(y)] = changed ? 1 : 0;
-    if (!changed) continue;
+    const bool redo = all || changed[y] != 0;
+    dirty_[static_cast<std::size_t>(y)] = redo ? 1 : 0;
+    if (!redo) continue;
     any = true;
-    std::memcpy(kept, in, w * sizeof(std::uint32_t));
+    const std::uint32_t* in = source + static_cast<std::size_t>(y) * w;
     std::uint32_t* h = &hrows_[static_cast<std::size_t>(y) * dstW_];
     for (int x = 0; x < dstW_; ++x) {
       const ScaleTap& t = xTaps_[static_cast<std::size_t>(x)];
-      h[x] = t.weightB == 0 ? kept[t.a] : blend(kept[t.a], kept[t.b], t.weightB);
+      h[x] = t.weightB == 0 ? in[t.a] : blend(in[t.a], in[t.b], t.weightB);
     }
   }
-  all_ = false;
   if (!any) return;
-  first = dstH_;
   for (int y = 0; y < dstH_; ++y) {
     const ScaleTap& t = yTaps_[static_cast<std::size_t>(y)];
     if (!dirty_[static_cast<std::size_t>(t.a)] && !dirty_[static_cast<std::size_t>(t.b)]) continue;
-    first = std::min(first, y);
-    last = y + 1;
-    std::uint32_t* o = &out_[static_cast<std::size_t>(y) * dstW_];
+    if (!bands.empty() && bands.back().last == y) ++bands.back().last;
+    else bands.push_back(RowBand{y, y + 1});
+    std::uint32_t* o = out + y * pitch;
     const std::uint32_t* ha = &hrows_[static_cast<std::size_t>(t.a) * dstW_];
     if (t.weightB == 0) {
-      std::memcpy(o, ha, static_cast<std::size_t>(dstW_) * sizeof(std::uint32_t));
+      for (int x = 0; x < dstW_; ++x) o[x] = ha[x] | orMask;
     } else {
       const std::uint32_t* hb = &hrows_[static_cast<std::size_t>(t.b) * dstW_];
-      for (int x = 0; x < dstW_; ++x) o[x] = ha[x] == hb[x] ? ha[x] : blend(ha[x], hb[x], t.weightB);
+      for (int x = 0; x < dstW_; ++x) o[x] = (ha[x] == hb[x] ? ha[x] : blend(ha[x], hb[x], t.weightB)) | orMask;
     }
   }
 }

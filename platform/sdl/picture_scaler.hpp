@@ -5,10 +5,12 @@
 // blocks shows at most one output pixel blended from the two.
 //
 // The scaler computes that result directly, one output row from at most two
-// horizontally scaled source rows, and redoes only the rows whose source rows
-// changed. Pixels are 0x00RRGGBB.
+// horizontally scaled source rows, and writes it straight into the caller's
+// pixels (the window surface). Only the output rows that depend on a changed
+// source row are written. Pixels are 0x00RRGGBB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,11 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weightB) {
   return rb | g;
 }
 
+// A band of output rows written by one draw: [first, last).
+struct RowBand {
+  int first = 0, last = 0;
+};
+
 class PictureScaler {
  public:
   // Prepares for a source of srcW x srcH pixels shown at dstW x dstH.
@@ -40,22 +47,18 @@ class PictureScaler {
   int width() const { return dstW_; }
   int height() const { return dstH_; }
 
-  // Takes a new source picture (srcW * srcH pixels). Returns the range of
-  // output rows that changed, [first, last) (empty when first == last); all
-  // rows after a resize.
-  void update(const std::uint32_t* source, int& first, int& last);
-
-  // The output row `y` (width() pixels).
-  const std::uint32_t* row(int y) const { return &out_[static_cast<std::size_t>(y) * dstW_]; }
+  // Scales the source rows flagged in `changed` (srcH flags; every row when
+  // `all`) and writes each output row that depends on one of them to
+  // out + y * pitch (in pixels), every pixel ORed with `orMask`. The written
+  // rows are appended to `bands` as runs of adjacent rows.
+  void draw(const std::uint32_t* source, const std::uint8_t* changed, bool all, std::uint32_t* out,
+            std::ptrdiff_t pitch, std::uint32_t orMask, std::vector<RowBand>& bands);
 
  private:
   int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
   std::vector<ScaleTap> xTaps_, yTaps_;
-  std::vector<std::uint32_t> source_;   // the source last taken
-  std::vector<std::uint32_t> hrows_;    // each source row scaled horizontally
-  std::vector<std::uint32_t> out_;      // the output picture
-  std::vector<std::uint8_t> dirty_;     // per source row
-  bool all_ = true;
+  std::vector<std::uint32_t> hrows_;  // each source row scaled horizontally
+  std::vector<std::uint8_t> dirty_;   // per source row, for the draw under way
 };
 
 }  // namespace marevol::sdl

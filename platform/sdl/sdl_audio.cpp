@@ -2,8 +2,14 @@
 
 #include <SDL.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace marevol::sdl {
 
@@ -18,9 +24,10 @@ constexpr double kBellSeconds = 0.12;
 // queue starts afresh rather than play ever later than the game.
 constexpr double kMaxBacklogSeconds = 0.5;
 // The device takes sound ahead of time, a buffer at a go. A tone that starts
-// from silence is queued this much later, so that the tones and silences the
-// game sends back to back (a melody) reach the queue before it runs dry and
-// play back to back too, to the sample.
+// from silence is queued this much later; the caller then keeps this much
+// sound queued ahead of the device (it waits for the device's own count of
+// played samples, not for the clock), so the tones and silences of a melody
+// follow each other to the sample and the queue never runs dry.
 constexpr double kLeadInSeconds = 0.05;
 
 // Band-limited step correction of a square wave's edge (polynomial BLEP), so
@@ -59,10 +66,44 @@ void callback(void* user, Uint8* stream, int bytes) {
                                          bytes / static_cast<int>(sizeof(float)));
 }
 
+// Holds back what the sound system writes to standard error while a device
+// is opened (a machine without a sound card gets pages of driver messages);
+// the one reason that matters is reported by the caller.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+#ifndef _WIN32
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+#endif
+  }
+  ~QuietStandardError() {
+#ifndef _WIN32
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+#endif
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 ToneOutput::ToneOutput() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason_ = SDL_GetError();
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
@@ -73,18 +114,28 @@ ToneOutput::ToneOutput() {
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (dev == 0) {
+    reason_ = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   device_ = dev;
   rate_ = have.freq > 0 ? have.freq : 48000;
-  SDL_PauseAudioDevice(device_, 0);
+  // Silent until the first sound.
+  paused_ = true;
 }
 
 ToneOutput::~ToneOutput() {
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+double ToneOutput::leadSeconds() { return kLeadInSeconds; }
+
+void ToneOutput::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void ToneOutput::queueTone(int hz, double seconds) {
@@ -96,22 +147,48 @@ void ToneOutput::queueTone(int hz, double seconds) {
   SDL_LockAudioDevice(device_);
   std::int64_t backlog = -position_;
   for (const Segment& s : queue_) backlog += s.samples;
-  if (static_cast<double>(backlog) > kMaxBacklogSeconds * rate_) {
+  if (static_cast<double>(backlog) > (kLeadInSeconds + kMaxBacklogSeconds) * rate_) {
     queue_.clear();
     position_ = 0;
   }
   if (queue_.empty()) queue_.push_back(Segment{0.0, static_cast<std::int64_t>(kLeadInSeconds * rate_)});
   queue_.push_back(Segment{f, static_cast<std::int64_t>(samples)});
   SDL_UnlockAudioDevice(device_);
+  resume();
+}
+
+double ToneOutput::backlogSeconds() {
+  if (device_ == 0) return 0.0;
+  SDL_LockAudioDevice(device_);
+  std::int64_t backlog = -position_;
+  for (const Segment& s : queue_) backlog += s.samples;
+  SDL_UnlockAudioDevice(device_);
+  return static_cast<double>(backlog) / rate_;
+}
+
+void ToneOutput::pauseWhenIdle() {
+  if (device_ == 0 || paused_) return;
+  SDL_LockAudioDevice(device_);
+  const bool idle = queue_.empty() && bellPosition_ >= bellLength_;
+  SDL_UnlockAudioDevice(device_);
+  if (!idle) return;
+  paused_ = true;
+  SDL_PauseAudioDevice(device_, 1);
 }
 
 void ToneOutput::startBell() {
   if (device_ == 0) return;
   SDL_LockAudioDevice(device_);
+  // The bell sounds when the tones already queued have played: the game
+  // rang it after them.
+  std::int64_t backlog = -position_;
+  for (const Segment& s : queue_) backlog += s.samples;
+  bellDelay_ = std::max<std::int64_t>(backlog, 0);
   bellPosition_ = 0;
   bellLength_ = static_cast<std::int64_t>(kBellSeconds * rate_);
   bellPhase_ = 0.0;
   SDL_UnlockAudioDevice(device_);
+  resume();
 }
 
 void ToneOutput::render(float* out, int count) {
@@ -132,7 +209,9 @@ void ToneOutput::render(float* out, int count) {
         phase_ = 0.0;
       }
     }
-    if (bellPosition_ < bellLength_) {
+    if (bellDelay_ > 0) {
+      --bellDelay_;
+    } else if (bellPosition_ < bellLength_) {
       const double dt = kBellHz / rate_;
       v += kBellLevel * square(bellPhase_, dt) * envelope(bellPosition_, bellLength_, fade);
       bellPhase_ += dt;

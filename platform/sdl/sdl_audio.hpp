@@ -5,24 +5,40 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace marevol::sdl {
 
 class ToneOutput {
  public:
-  // Opens the default audio device; stays silent when that fails.
+  // Opens the default audio device; stays silent when that fails (reason()
+  // then says why, in one line; the sound system's own messages are held
+  // back while the device is opened).
   ToneOutput();
   ~ToneOutput();
   ToneOutput(const ToneOutput&) = delete;
   ToneOutput& operator=(const ToneOutput&) = delete;
 
   bool active() const { return device_ != 0; }
+  const std::string& reason() const { return reason_; }
 
   // Queues a tone of `hz` (0, negative or above the audible range: silence)
-  // for `seconds`, to start when the queued sound before it has ended.
+  // for `seconds`, to start when the queued sound before it has ended. A
+  // tone that starts from silence gets a short lead-in, so that the device
+  // never runs dry between the tones that follow it back to back.
   void queueTone(int hz, double seconds);
-  // Starts the warning beep (880 Hz for 120 ms), mixed over the tones.
+  // Seconds of queued sound the device has not played yet.
+  double backlogSeconds();
+  // The lead-in: how much queued sound the caller should keep ahead of the
+  // device when it sends tones back to back.
+  static double leadSeconds();
+  // Starts the warning beep (880 Hz for 120 ms) when the queued tones have
+  // played, mixed over what follows.
   void startBell();
+  // Pauses the device while nothing is queued and the bell has ended, so
+  // that no sound is computed while the game is silent; the next tone or
+  // bell starts it again.
+  void pauseWhenIdle();
 
   // Fills `out` with `count` mono samples; called on the audio thread.
   void render(float* out, int count);
@@ -32,14 +48,18 @@ class ToneOutput {
     double hz;
     std::int64_t samples;
   };
+  void resume();  // with the device locked
 
   std::uint32_t device_ = 0;
+  std::string reason_;
   int rate_ = 48000;
+  bool paused_ = false;  // game thread only
   // Owned by the audio thread while the device runs; changed by the game
   // thread only with the device locked.
   std::deque<Segment> queue_;
   std::int64_t position_ = 0;  // samples of the front segment played
   double phase_ = 0.0;
+  std::int64_t bellDelay_ = 0;  // samples before the bell starts
   std::int64_t bellPosition_ = 0, bellLength_ = 0;
   double bellPhase_ = 0.0;
 };

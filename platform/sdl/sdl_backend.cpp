@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -21,24 +22,33 @@
 #include "platform/png_writer.hpp"
 #include "platform/printable.hpp"
 #include "platform/stop_signals.hpp"
+#include "platform/sdl/key_repeat.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/screenshot_file.hpp"
+#include "platform/sdl/window_layout.hpp"
 
 namespace marevol {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using sdl::PauseState;
 
 constexpr char kTitle[] = "MAREVOL II";
 constexpr double kTickSeconds = 65536.0 / 1193180.0;
 // The longest single sleep while blocked: events, signals and redraws are
 // looked at least this often.
 constexpr int kSliceMs = 20;
-// Unpaced, the picture is drawn at most this often; the newest frame is drawn
-// before anything blocks.
+// Unpaced, the picture is drawn at most this often and events are taken at
+// most this often; the newest frame is drawn before anything blocks.
 constexpr auto kUnpacedRedraw = std::chrono::milliseconds(16);
+constexpr auto kUnpacedPump = std::chrono::milliseconds(1);
+// While paused nothing moves: the wait wakes for events and signals only,
+// and at least this often.
+constexpr int kPausedSliceMs = 250;
+// How long a note (a screenshot written) stays in the title.
+constexpr auto kNoteShown = std::chrono::seconds(4);
 // The screenshot key's picture: 5 x 12 pixels per screen pixel, exactly 4:3.
 constexpr int kShotScaleX = 5, kShotScaleY = 12;
 
@@ -116,18 +126,31 @@ class SdlBackend final : public Backend {
   void checkStop() const {
     if (quit_ || stopRequested()) throw ProgramEnd{0};
   }
-  // Handles every event that is waiting.
+  // Handles every event that is waiting, the held key's repeats, the title
+  // and the idle sound device.
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void handleKeyDown(const SDL_KeyboardEvent& k);
+  void pushKey(const KeyDown& key);
   // Sleeps until `deadline`, taking events; with a sink, returns true as soon
-  // as a key-down has been handed to it.
-  bool sleepUntil(Clock::time_point deadline, KeySink* sink);
+  // as a key-down has been handed to it. With `pausable`, time spent paused
+  // does not count.
+  bool sleepUntil(Clock::time_point deadline, KeySink* sink, bool pausable = false);
   // One blocking slice: waits for an event for at most `ms` and handles it.
   void waitForEvent(int ms);
   bool handKeys(KeySink& sink);
+  // Blocks while the game is paused (Pause key, window in the background).
+  void waitWhilePaused();
+  // The pacing wait of a race frame, just before its key poll.
+  void waitForFramePoll();
+
+  // Pause and title.
+  void setPause(PauseState state);
+  void setNote(const std::string& note);
+  void updateTitle();
 
   // Drawing.
+  void convertPending();
   void drawIfDue(bool force);
   void draw();
   SDL_Rect pictureRect(int outW, int outH) const;
@@ -139,26 +162,48 @@ class SdlBackend final : public Backend {
   StopSignals signals_;
   SDL_Window* window_ = nullptr;
 
-  std::vector<std::uint32_t> picture_;  // 0x00RRGGBB of the last presented frame
+  // The last presented frame: colour numbers and palette as presented, and
+  // their 0x00RRGGBB colours, converted only when a draw is due.
+  std::vector<std::uint8_t> indexed_;
+  std::array<std::uint32_t, 16> palette_{};
+  std::vector<std::uint8_t> rowPending_;  // rows presented but not converted
+  std::vector<std::uint8_t> rowDrawn_;    // rows converted but not drawn
+  bool anyPending_ = false;
+  std::vector<std::uint32_t> picture_;
   sdl::PictureScaler scaler_;
+  std::vector<sdl::RowBand> bands_;
+  std::vector<std::uint32_t> scratch_;  // the picture for a window of another pixel format
   SDL_Rect pictureRect_{0, 0, 0, 0};    // where the picture lies in the window
   bool wholeWindow_ = true;             // borders and all must be drawn again
-  bool drawPending_ = true;             // the window does not show picture_ yet
+  bool drawPending_ = true;             // the window does not show the picture yet
   Clock::time_point lastDraw_{};
 
   std::deque<KeyDown> keys_;
   bool quit_ = false;
   bool outputFailed_ = false;   // a screenshot could not be written
   bool exitShotWritten_ = false;
+  // The held key and what it gives when it repeats.
+  sdl::KeyRepeat repeat_;
+  std::vector<KeyDown> heldKeys_;
+  bool heldAwaitsText_ = false;  // its keys come with the text input that follows
+  bool dropText_ = false;        // the desktop's own repeat of a text key
+
+  PauseState pause_ = PauseState::Running;
+  std::string note_;
+  Clock::time_point noteEnd_{};
+  std::string shownTitle_;
 
   bool paced_ = true;
   Clock::duration framePeriod_{};
-  Clock::time_point frameStart_{};
-  bool framesStarted_ = false;
-  std::uint64_t passes_ = 0;  // busy-wait passes of the frame under way
+  bool awaitingPoll_ = false;      // a race frame began and has not polled its keys yet
+  bool pollScheduled_ = false;     // lastPoll_ holds the previous frame's poll
+  Clock::time_point lastPoll_{};
+  std::uint64_t passes_ = 0;       // busy-wait passes of the frame under way
+  Clock::time_point lastPump_{};
 
   std::unique_ptr<sdl::ToneOutput> audio_;
   Clock::time_point toneEnd_{};
+  Clock::time_point lastIdleCheck_{};
 };
 
 // Held below about 30 years, far inside the clock's range.
@@ -167,7 +212,11 @@ Clock::duration toDuration(double seconds) {
 }
 
 SdlBackend::SdlBackend(const SdlOptions& options)
-    : options_(options), picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u) {
+    : options_(options),
+      indexed_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0),
+      rowPending_(kScreenHeight, 1),
+      rowDrawn_(kScreenHeight, 1),
+      picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
   // The backend handles SIGINT, SIGTERM and SIGHUP itself (stop_signals.hpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The backend draws the picture into the window's own pixels (see draw);
@@ -186,21 +235,17 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     throw std::runtime_error("cannot open a display: no X11 or Wayland display found (is DISPLAY set?)");
   }
 
-  int scale = options_.scale;
-  const int baseW = kScreenWidth, baseH = options_.noAspect ? kScreenHeight : 480;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
-      else usable = SDL_Rect{0, 0, 1280, 1024};
-    }
-    // Leave room for the window's frame.
-    scale = std::max(1, std::min(usable.w * 95 / 100 / baseW, usable.h * 95 / 100 / baseH));
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
+    else usable = SDL_Rect{0, 0, 1280, 1024};
   }
+  const sdl::WindowSize size = sdl::openingWindowSize(usable.w, usable.h, options_.noAspect, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, baseW * scale, baseH * scale,
+  shownTitle_ = sdl::windowTitle(pause_, note_);
+  window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              flags);
   if (window_ == nullptr) {
     std::string reason = SDL_GetError();
@@ -218,7 +263,12 @@ SdlBackend::SdlBackend(const SdlOptions& options)
 
   paced_ = options_.fps > 0.0 && std::isfinite(options_.fps);
   if (paced_) framePeriod_ = toDuration(1.0 / options_.fps);
-  if (!options_.mute) audio_ = std::make_unique<sdl::ToneOutput>();
+  if (!options_.mute) {
+    audio_ = std::make_unique<sdl::ToneOutput>();
+    if (!audio_->active())
+      std::fprintf(stderr, "marevol: no sound device (%s); playing silently\n",
+                   audio_->reason().empty() ? "none found" : audio_->reason().c_str());
+  }
 
   draw();
 }
@@ -241,6 +291,15 @@ bool SdlBackend::outputsFinished() {
 void SdlBackend::pumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) handleEvent(e);
+  const auto now = Clock::now();
+  lastPump_ = now;
+  for (int n = repeat_.due(now); n > 0; --n)
+    for (const KeyDown& key : heldKeys_) keys_.push_back(key);
+  if (!note_.empty() && now >= noteEnd_) setNote("");
+  if (audio_ && now - lastIdleCheck_ >= std::chrono::milliseconds(50)) {
+    lastIdleCheck_ = now;
+    audio_->pauseWhenIdle();
+  }
   if (drawPending_) drawIfDue(false);
 }
 
@@ -260,12 +319,25 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_CLOSE:
           quit_ = true;
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Key releases are not seen from the background: nothing stays held.
+          repeat_.clear();
+          if (pause_ == PauseState::Running) setPause(PauseState::Background);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (pause_ == PauseState::Background) setPause(PauseState::Running);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED && pause_ == PauseState::Background &&
+              (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0)
+            setPause(PauseState::Running);
           wholeWindow_ = true;
           drawPending_ = true;
           drawIfDue(true);
@@ -277,60 +349,105 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
       handleKeyDown(e.key);
       break;
-    case SDL_TEXTINPUT:
-      appendTypedText(e.text.text, keys_);
+    case SDL_KEYUP:
+      repeat_.release(e.key.keysym.sym);
       break;
+    case SDL_TEXTINPUT: {
+      if (dropText_) {
+        dropText_ = false;
+        break;
+      }
+      if (pause_ == PauseState::PauseKey) break;
+      const std::size_t before = keys_.size();
+      appendTypedText(e.text.text, keys_);
+      if (heldAwaitsText_) {
+        heldKeys_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(before), keys_.end());
+        heldAwaitsText_ = false;
+      }
+      break;
+    }
     default:
       break;
   }
 }
 
+void SdlBackend::pushKey(const KeyDown& key) {
+  keys_.push_back(key);
+  heldKeys_.push_back(key);
+}
+
 void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
   const Uint16 mod = k.keysym.mod;
-  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
-    if (k.repeat == 0) toggleFullscreen();
+  // The desktop's own repeat is not used: held keys repeat at the PC's rate
+  // (pumpEvents). A repeated text key's text is dropped as well.
+  // (A key without text sends none, and the next key-down clears the mark.)
+  if (k.repeat != 0) {
+    dropText_ = true;
     return;
   }
-  if (sym == SDLK_F11) {
-    if (k.repeat == 0) toggleFullscreen();
+  dropText_ = false;
+  if (isModifierKey(sym)) {
+    // A modifier ends a wait once; it does not repeat.
+    if (pause_ != PauseState::PauseKey) keys_.push_back(KeyDown::modifier());
+    return;
+  }
+  if (pause_ == PauseState::PauseKey) {
+    // The key that ends the pause is taken by it, as on the PC.
+    setPause(PauseState::Running);
+    if (sym != SDLK_PAUSE) {
+      heldKeys_.clear();
+      heldAwaitsText_ = false;
+      dropText_ = true;
+      repeat_.clear();
+    }
+    return;
+  }
+  repeat_.clear();
+  heldKeys_.clear();
+  heldAwaitsText_ = false;
+  if (sym == SDLK_PAUSE) {
+    setPause(PauseState::PauseKey);
+    return;
+  }
+  if (((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
+    toggleFullscreen();
     return;
   }
   if (sym == SDLK_F12) {
-    if (k.repeat == 0) saveScreenshot();
+    saveScreenshot();
     return;
   }
-  if (isModifierKey(sym)) {
-    // Held down, a modifier ends a wait once; its repeats carry nothing.
-    if (k.repeat == 0) keys_.push_back(KeyDown::modifier());
-    return;
-  }
+  repeat_.press(sym, Clock::now());
   for (const ExtendedKey& x : kExtendedKeys) {
     if (x.sym == sym) {
-      keys_.push_back(KeyDown::extended(x.scan));
+      pushKey(KeyDown::extended(x.scan));
       return;
     }
   }
   if ((mod & KMOD_NUM) == 0) {
     for (const ExtendedKey& x : kKeypadKeys) {
       if (x.sym == sym) {
-        keys_.push_back(KeyDown::extended(x.scan));
+        pushKey(KeyDown::extended(x.scan));
         return;
       }
     }
   }
   switch (sym) {
-    case SDLK_ESCAPE: keys_.push_back(KeyDown::character(27)); return;
+    case SDLK_ESCAPE: pushKey(KeyDown::character(27)); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: keys_.push_back(KeyDown::character(13)); return;
-    case SDLK_BACKSPACE: keys_.push_back(KeyDown::character(8)); return;
-    case SDLK_TAB: keys_.push_back(KeyDown::character(9)); return;
+    case SDLK_KP_ENTER: pushKey(KeyDown::character(13)); return;
+    case SDLK_BACKSPACE: pushKey(KeyDown::character(8)); return;
+    case SDLK_TAB: pushKey(KeyDown::character(9)); return;
     default: break;
   }
   // Ctrl with a letter gives its control character (the text input sends
   // nothing for it); every other character key arrives as typed text.
-  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z)
-    keys_.push_back(KeyDown::character(static_cast<std::uint8_t>(sym - SDLK_a + 1)));
+  if ((mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0 && sym >= SDLK_a && sym <= SDLK_z) {
+    pushKey(KeyDown::character(static_cast<std::uint8_t>(sym - SDLK_a + 1)));
+    return;
+  }
+  heldAwaitsText_ = true;
 }
 
 bool SdlBackend::handKeys(KeySink& sink) {
@@ -345,10 +462,15 @@ bool SdlBackend::handKeys(KeySink& sink) {
   return true;
 }
 
-bool SdlBackend::sleepUntil(Clock::time_point deadline, KeySink* sink) {
+bool SdlBackend::sleepUntil(Clock::time_point deadline, KeySink* sink, bool pausable) {
   for (;;) {
     pumpEvents();
     checkStop();
+    if (pausable && pause_ != PauseState::Running) {
+      const auto since = Clock::now();
+      waitWhilePaused();
+      if (deadline != Clock::time_point::max()) deadline += Clock::now() - since;
+    }
     if (sink != nullptr && handKeys(*sink)) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
@@ -360,53 +482,81 @@ bool SdlBackend::sleepUntil(Clock::time_point deadline, KeySink* sink) {
   }
 }
 
+void SdlBackend::waitWhilePaused() {
+  if (pause_ == PauseState::Running) return;
+  drawIfDue(true);
+  while (pause_ != PauseState::Running) {
+    checkStop();
+    // Nothing moves while paused: events (and a signal) wake the wait.
+    waitForEvent(kPausedSliceMs);
+  }
+  checkStop();
+}
+
+void SdlBackend::setPause(PauseState state) {
+  if (pause_ == state) return;
+  pause_ = state;
+  updateTitle();
+}
+
+void SdlBackend::setNote(const std::string& note) {
+  note_ = note;
+  noteEnd_ = Clock::now() + kNoteShown;
+  updateTitle();
+}
+
+void SdlBackend::updateTitle() {
+  std::string title = sdl::windowTitle(pause_, note_);
+  if (title == shownTitle_) return;
+  shownTitle_ = std::move(title);
+  SDL_SetWindowTitle(window_, shownTitle_.c_str());
+}
+
 // --- Backend ---------------------------------------------------------------
 
 void SdlBackend::present(const Screen& screen) {
   checkStop();
-  const std::uint8_t* px = screen.pixels();
-  std::uint32_t colours[16];
+  std::array<std::uint32_t, 16> colours{};
   for (int c = 0; c < 16; ++c) {
     const Rgb& rgb = kDisplayColours[static_cast<std::size_t>(screen.displayColour(c))];
-    colours[c] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
+    colours[static_cast<std::size_t>(c)] = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
   }
-  bool changed = false;
-  for (std::size_t i = 0; i < picture_.size(); ++i) {
-    const std::uint32_t v = colours[px[i] & 15];
-    if (picture_[i] != v) {
-      picture_[i] = v;
-      changed = true;
+  const bool recolour = colours != palette_;
+  if (recolour) palette_ = colours;
+  // Only the rows that changed are kept for conversion; the conversion
+  // itself waits until a draw is due.
+  const std::uint8_t* px = screen.pixels();
+  constexpr auto w = static_cast<std::size_t>(kScreenWidth);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* in = px + static_cast<std::size_t>(y) * w;
+    std::uint8_t* kept = indexed_.data() + static_cast<std::size_t>(y) * w;
+    if (recolour || std::memcmp(in, kept, w) != 0) {
+      std::memcpy(kept, in, w);
+      rowPending_[static_cast<std::size_t>(y)] = 1;
+      anyPending_ = true;
     }
   }
-  if (changed) drawPending_ = true;
-  pumpEvents();
-  drawIfDue(paced_);
+  if (anyPending_) drawPending_ = true;
+  if (paced_) {
+    // A paced frame is shown as soon as it is complete.
+    pumpEvents();
+    drawIfDue(true);
+  } else if (Clock::now() - lastPump_ >= kUnpacedPump) {
+    pumpEvents();
+  }
   checkStop();
 }
 
 void SdlBackend::beginFrame(std::uint64_t) {
   checkStop();
-  if (!paced_) {
-    pumpEvents();
-    checkStop();
-    passes_ = 0;
+  passes_ = 0;
+  if (paced_) {
+    awaitingPoll_ = true;
     return;
   }
-  const auto now = Clock::now();
-  if (!framesStarted_) {
-    framesStarted_ = true;
-    frameStart_ = now;
-  } else {
-    const double extra = static_cast<double>(passes_) * options_.secondsPerPass;
-    const auto deadline = frameStart_ + framePeriod_ + toDuration(std::min(extra, 3600.0));
-    drawIfDue(true);
-    sleepUntil(deadline, nullptr);
-    // A frame that starts more than a period late (after a wait, a melody or a
-    // slow machine) starts a new schedule instead of hurrying to catch up.
-    const auto started = Clock::now();
-    frameStart_ = started - deadline > framePeriod_ ? started : deadline;
-  }
-  passes_ = 0;
+  if (Clock::now() - lastPump_ >= kUnpacedPump) pumpEvents();
+  if (pause_ != PauseState::Running) waitWhilePaused();
+  checkStop();
 }
 
 void SdlBackend::busyWait(std::uint64_t passes) {
@@ -414,8 +564,33 @@ void SdlBackend::busyWait(std::uint64_t passes) {
   passes_ = passes_ > UINT64_MAX - passes ? UINT64_MAX : passes_ + passes;
 }
 
+void SdlBackend::waitForFramePoll() {
+  awaitingPoll_ = false;
+  // The picture as it stands when the frame waits (the service presented it
+  // just now) is shown before the wait, so the wait itself is spent showing it.
+  drawIfDue(true);
+  if (pollScheduled_) {
+    const double extra = static_cast<double>(passes_) * options_.secondsPerPass;
+    const auto deadline = lastPoll_ + framePeriod_ + toDuration(std::min(extra, 3600.0));
+    sleepUntil(deadline, nullptr);
+    waitWhilePaused();
+    // A frame that polls more than a period late (after a wait, a melody, a
+    // pause or a slow machine) starts a new schedule instead of hurrying to
+    // catch up.
+    const auto polled = Clock::now();
+    lastPoll_ = polled - deadline > framePeriod_ ? polled : deadline;
+  } else {
+    waitWhilePaused();
+    lastPoll_ = Clock::now();
+    pollScheduled_ = true;
+  }
+}
+
 void SdlBackend::deliverKeys(KeySink& sink) {
   checkStop();
+  // A race frame's key poll: the frame's wait comes right before it, so the
+  // keys that went down during the wait are read at once.
+  if (awaitingPoll_) waitForFramePoll();
   pumpEvents();
   checkStop();
   handKeys(sink);
@@ -438,7 +613,7 @@ TimeOfDay SdlBackend::timeOfDay() {
   return TimeOfDay::fromHundredths(hundredths);
 }
 
-bool SdlBackend::waitTicks(std::int64_t ticks, WaitKind, KeySink& sink) {
+bool SdlBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
   checkStop();
   drawIfDue(true);
   // Keys that arrived since the last delivery count as arriving now.
@@ -448,7 +623,8 @@ bool SdlBackend::waitTicks(std::int64_t ticks, WaitKind, KeySink& sink) {
   if (ticks == 0) return false;
   const Clock::time_point deadline =
       ticks < 0 ? Clock::time_point::max() : Clock::now() + toDuration(static_cast<double>(ticks) * kTickSeconds);
-  return sleepUntil(deadline, &sink);
+  // A timed wait (the title, a crash) stands still while the game is paused.
+  return sleepUntil(deadline, &sink, kind == WaitKind::Timed);
 }
 
 void SdlBackend::playTone(int hz, double seconds) {
@@ -456,12 +632,28 @@ void SdlBackend::playTone(int hz, double seconds) {
   drawIfDue(true);
   if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
   seconds = std::min(seconds, 86400.0);
-  // Tones that follow each other (a melody) are timed back to back from the
-  // previous tone's end, so that the calls between them add no time.
   const auto now = Clock::now();
+  if (audio_ && audio_->active()) {
+    // The device's own count of played samples keeps the time: the call
+    // returns when only the lead-in is left queued, so the next tone is
+    // queued before the device runs dry and tones follow to the sample.
+    audio_->queueTone(hz, seconds);
+    // Should the device stall, the clock ends the wait.
+    const auto limit = now + toDuration(seconds + 0.5);
+    const double lead = sdl::ToneOutput::leadSeconds();
+    for (;;) {
+      const double ahead = audio_->backlogSeconds() - lead;
+      if (ahead <= 0.0 || Clock::now() >= limit) break;
+      sleepUntil(std::min(limit, Clock::now() + toDuration(std::min(ahead, 0.02))), nullptr);
+    }
+    toneEnd_ = Clock::now();
+    return;
+  }
+  // Without a device: tones that follow each other (a melody) are timed back
+  // to back from the previous tone's end, so that the calls between them add
+  // no time.
   const auto start = (now >= toneEnd_ && now - toneEnd_ < std::chrono::milliseconds(10)) ? toneEnd_ : now;
   toneEnd_ = start + toDuration(seconds);
-  if (audio_) audio_->queueTone(hz, seconds);
   sleepUntil(toneEnd_, nullptr);
 }
 
@@ -485,6 +677,20 @@ SDL_Rect SdlBackend::pictureRect(int outW, int outH) const {
   return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
+void SdlBackend::convertPending() {
+  if (!anyPending_) return;
+  constexpr auto w = static_cast<std::size_t>(kScreenWidth);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!rowPending_[static_cast<std::size_t>(y)]) continue;
+    rowPending_[static_cast<std::size_t>(y)] = 0;
+    rowDrawn_[static_cast<std::size_t>(y)] = 1;
+    const std::uint8_t* in = indexed_.data() + static_cast<std::size_t>(y) * w;
+    std::uint32_t* out = picture_.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = 0; x < w; ++x) out[x] = palette_[in[x] & 15];
+  }
+  anyPending_ = false;
+}
+
 void SdlBackend::drawIfDue(bool force) {
   if (!drawPending_) return;
   if (!force && Clock::now() - lastDraw_ < kUnpacedRedraw) return;
@@ -492,6 +698,7 @@ void SdlBackend::drawIfDue(bool force) {
 }
 
 void SdlBackend::draw() {
+  convertPending();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
   const SDL_Rect dst = pictureRect(surface->w, surface->h);
@@ -500,42 +707,48 @@ void SdlBackend::draw() {
     scaler_.resize(kScreenWidth, kScreenHeight, dst.w, dst.h);
     wholeWindow_ = true;
   }
-  int first = 0, last = 0;
-  scaler_.update(picture_.data(), first, last);
-  if (wholeWindow_) {
-    first = 0;
-    last = dst.h;
-  }
-  if (first < last) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const SDL_PixelFormat* f = surface->format;
-    if (wholeWindow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(f, 0, 0, 0));
-    const bool plain = f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 &&
-                       f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
-    for (int y = first; y < last; ++y) {
-      const std::uint32_t* in = scaler_.row(y);
-      auto* out = static_cast<std::uint8_t*>(surface->pixels) +
-                  static_cast<std::ptrdiff_t>(dst.y + y) * surface->pitch +
-                  static_cast<std::ptrdiff_t>(dst.x) * f->BytesPerPixel;
-      if (plain) {
-        auto* o = reinterpret_cast<std::uint32_t*>(out);
-        for (int x = 0; x < dst.w; ++x) o[x] = in[x] | f->Amask;
-        continue;
-      }
-      for (int x = 0; x < dst.w; ++x) {
-        const std::uint32_t v = in[x];
-        const Uint32 p =
-            SDL_MapRGB(f, static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v));
-        std::memcpy(out + static_cast<std::ptrdiff_t>(x) * f->BytesPerPixel, &p, f->BytesPerPixel);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat* f = surface->format;
+  if (wholeWindow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(f, 0, 0, 0));
+  const bool plain = f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 &&
+                     f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && surface->pitch % 4 == 0;
+  bands_.clear();
+  if (plain) {
+    // Straight into the window's pixels.
+    auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                    static_cast<std::ptrdiff_t>(dst.y) * surface->pitch) +
+                   dst.x;
+    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, origin, surface->pitch / 4, f->Amask, bands_);
+  } else {
+    // Another pixel format: the picture is scaled into a buffer and each
+    // changed row mapped pixel by pixel.
+    scratch_.resize(static_cast<std::size_t>(dst.w) * dst.h);
+    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, scratch_.data(), dst.w, 0, bands_);
+    for (const sdl::RowBand& band : bands_) {
+      for (int y = band.first; y < band.last; ++y) {
+        const std::uint32_t* in = scratch_.data() + static_cast<std::size_t>(y) * dst.w;
+        auto* out = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(dst.y + y) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(dst.x) * f->BytesPerPixel;
+        for (int x = 0; x < dst.w; ++x) {
+          const std::uint32_t v = in[x];
+          const Uint32 p =
+              SDL_MapRGB(f, static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v));
+          std::memcpy(out + static_cast<std::ptrdiff_t>(x) * f->BytesPerPixel, &p, f->BytesPerPixel);
+        }
       }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   }
+  std::fill(rowDrawn_.begin(), rowDrawn_.end(), 0);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (wholeWindow_) {
     SDL_UpdateWindowSurface(window_);
-  } else if (first < last) {
-    const SDL_Rect rows{dst.x, dst.y + first, dst.w, last - first};
-    SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+  } else if (!bands_.empty()) {
+    // Only the rows that changed go to the display.
+    std::vector<SDL_Rect> rects;
+    rects.reserve(bands_.size());
+    for (const sdl::RowBand& band : bands_) rects.push_back(SDL_Rect{dst.x, dst.y + band.first, dst.w, band.last - band.first});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
   wholeWindow_ = false;
   drawPending_ = false;
@@ -550,11 +763,13 @@ void SdlBackend::toggleFullscreen() {
 }
 
 void SdlBackend::saveScreenshot() {
+  convertPending();
   std::string name;
   std::FILE* f = sdl::createScreenshotFile("marevol", name);
   if (f == nullptr) {
     std::fprintf(stderr, "marevol: cannot write a screenshot: %s\n", name.c_str());
     outputFailed_ = true;
+    setNote("screenshot failed: " + name);
     return;
   }
   const std::vector<std::uint32_t>& pic = picture_;
@@ -572,14 +787,16 @@ void SdlBackend::saveScreenshot() {
       });
   const bool closed = std::fclose(f) == 0;
   if (!reason.empty() || !closed) {
-    std::fprintf(stderr, "marevol: cannot write %s: %s\n", name.c_str(),
-                 reason.empty() ? std::strerror(errno) : reason.c_str());
+    const std::string why = reason.empty() ? std::strerror(errno) : reason;
+    std::fprintf(stderr, "marevol: cannot write %s: %s\n", name.c_str(), why.c_str());
     std::remove(name.c_str());
     outputFailed_ = true;
+    setNote("screenshot failed: " + why);
     return;
   }
   std::printf("Screenshot written: %s\n", name.c_str());
   if (std::fflush(stdout) != 0) outputFailed_ = true;
+  setNote("screenshot saved: " + name);
 }
 
 void SdlBackend::saveWindowPicture(const std::string& path) {

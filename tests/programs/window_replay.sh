@@ -14,7 +14,7 @@ set -euo pipefail
 
 WINDOW_TEST_SCREEN=1600x1200x24
 # shellcheck source=data/window_test.sh
-. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xwd python3
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xwd xdotool python3
 cp "$data/window_course.dat" marevol.dat
 script="$data/window_replay.txt"
 check() { python3 "$data/window_picture.py" "$@"; }
@@ -37,9 +37,11 @@ run_window() {
   shift
   mkdir "shots-$name"
   "$MAREVOL" --replay "$script" --frames 60 --trace "window-$name.jsonl" --screenshot "window-$name.png" "$@" &
-  local pid=$! i=0
+  local pid=$! i=0 window
+  # The title carries key help after the name.
+  window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
   while kill -0 "$pid" 2>/dev/null; do
-    xwd -silent -name "MAREVOL II" -out "shots-$name/$(printf %04d $i).xwd" 2>/dev/null || true
+    xwd -silent -id "$window" -out "shots-$name/$(printf %04d $i).xwd" 2>/dev/null || true
     i=$((i + 1))
     sleep 0.05
   done

@@ -3,7 +3,8 @@
 # Skips the test (status 0) when the build has no desktop backend, fails when a
 # tool is missing, and leaves the test in a fresh directory ($tmp) with its own
 # X server running. $data is this directory; a game started in the background
-# with its pid in $game is killed when the test ends.
+# with its pid in $game is killed when the test ends. start_window_manager
+# runs openbox on that server (for focus, minimising and the usable area).
 
 if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
   echo "skipped: this build has no desktop backend (SDL2 not found)"
@@ -20,11 +21,27 @@ tmp=$(mktemp -d)
 # shellcheck source=xvfb.sh
 . "$data/xvfb.sh"
 game=""
+wm=""
 window_test_cleanup() {
   if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; fi
   stop_xvfb
   rm -rf "$tmp"
 }
 trap window_test_cleanup EXIT
 cd "$tmp"
 start_xvfb "${WINDOW_TEST_SCREEN:-1024x768x24}"
+
+start_window_manager() {
+  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm=$!
+  # Ready when it has claimed the screen's window manager selection.
+  local i
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start:" >&2
+  cat "$tmp/wm.log" >&2
+  return 1
+}
