@@ -35,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using sdl::PauseState;
 
-constexpr char kTitle[] = "MAREVOL II";
 constexpr double kTickSeconds = 65536.0 / 1193180.0;
 // The longest single sleep while blocked: events, signals and redraws are
 // looked at least this often.

@@ -19,10 +19,12 @@ start() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   sleep 0.3
 }
-finish() {
+finish() {  # finish [STATUS]: Esc, and the exit status (default 0)
   xdotool key --window "$window" Escape
   for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
-  wait "$game" || bad "exit status $?"
+  local status=0
+  wait "$game" || status=$?
+  [ "$status" = "${1:-0}" ] || bad "exit status $status"
   game=""
 }
 frames() { grep -c '"frame"' trace.jsonl || true; }
@@ -52,7 +54,8 @@ sleep 0.3
 xdotool key --window "$window" F12
 sleep 0.5
 case "$(title)" in "MAREVOL II - screenshot failed: "*) ok "a failed screenshot in the title" ;; *) bad "title after a failed F12: $(title)" ;; esac
-finish
+# An output that could not be written: status 3.
+finish 3
 
 # --- A held arrow: the desktop repeats at its own rate (here 25 a second
 # after 660 ms); the game repeats at the PC's (after 500 ms, 10.9 a second).
