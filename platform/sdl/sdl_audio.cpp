@@ -24,11 +24,14 @@ constexpr double kBellSeconds = 0.12;
 // queue starts afresh rather than play ever later than the game.
 constexpr double kMaxBacklogSeconds = 0.5;
 // The device takes sound ahead of time, a buffer at a go. A tone that starts
-// from silence is queued this much later; the caller then keeps this much
-// sound queued ahead of the device (it waits for the device's own count of
-// played samples, not for the clock), so the tones and silences of a melody
-// follow each other to the sample and the queue never runs dry.
+// from silence is queued this much later, so that the device has it in time.
 constexpr double kLeadInSeconds = 0.05;
+// How much queued sound the caller keeps ahead of the device when it sends
+// tones back to back: it waits for the device's own count of played samples
+// (not for the clock) until only this much is left, so the tones and
+// silences of a melody follow each other to the sample, and the queue does
+// not run dry even when the game is held up by a busy machine for a while.
+constexpr double kKeepAheadSeconds = 0.15;
 
 // Band-limited step correction of a square wave's edge (polynomial BLEP), so
 // that high notes do not alias into a buzz.
@@ -130,7 +133,7 @@ ToneOutput::~ToneOutput() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-double ToneOutput::leadSeconds() { return kLeadInSeconds; }
+double ToneOutput::keepAheadSeconds() { return kKeepAheadSeconds; }
 
 void ToneOutput::resume() {
   if (!paused_) return;
@@ -147,7 +150,7 @@ void ToneOutput::queueTone(int hz, double seconds) {
   SDL_LockAudioDevice(device_);
   std::int64_t backlog = -position_;
   for (const Segment& s : queue_) backlog += s.samples;
-  if (static_cast<double>(backlog) > (kLeadInSeconds + kMaxBacklogSeconds) * rate_) {
+  if (static_cast<double>(backlog) > (kKeepAheadSeconds + kMaxBacklogSeconds) * rate_) {
     queue_.clear();
     position_ = 0;
   }

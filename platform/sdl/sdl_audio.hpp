@@ -29,9 +29,9 @@ class ToneOutput {
   void queueTone(int hz, double seconds);
   // Seconds of queued sound the device has not played yet.
   double backlogSeconds();
-  // The lead-in: how much queued sound the caller should keep ahead of the
-  // device when it sends tones back to back.
-  static double leadSeconds();
+  // How much queued sound the caller should keep ahead of the device when it
+  // sends tones back to back.
+  static double keepAheadSeconds();
   // Starts the warning beep (880 Hz for 120 ms) when the queued tones have
   // played, mixed over what follows.
   void startBell();

@@ -634,12 +634,12 @@ void SdlBackend::playTone(int hz, double seconds) {
   const auto now = Clock::now();
   if (audio_ && audio_->active()) {
     // The device's own count of played samples keeps the time: the call
-    // returns when only the lead-in is left queued, so the next tone is
+    // returns when only a little sound is left queued, so the next tone is
     // queued before the device runs dry and tones follow to the sample.
     audio_->queueTone(hz, seconds);
     // Should the device stall, the clock ends the wait.
     const auto limit = now + toDuration(seconds + 0.5);
-    const double lead = sdl::ToneOutput::leadSeconds();
+    const double lead = sdl::ToneOutput::keepAheadSeconds();
     for (;;) {
       const double ahead = audio_->backlogSeconds() - lead;
       if (ahead <= 0.0 || Clock::now() >= limit) break;
