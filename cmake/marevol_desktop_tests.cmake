@@ -7,3 +7,13 @@ if(MAREVOL_TESTS AND TARGET marevol_sdl)
   target_link_libraries(marevol_sdl_tests PRIVATE marevol_sdl marevol_warnings GTest::gtest GTest::gtest_main)
   gtest_discover_tests(marevol_sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endif()
+
+# The desktop's own window tests, run like the other whole-program tests:
+# key help and notes in the title, key repeat and pausing, opening sizes, sound.
+if(MAREVOL_TESTS)
+  foreach(name window_keys window_size window_sound)
+    add_test(NAME program.${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/programs/${name}.sh)
+    set_tests_properties(program.${name} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "MAREVOL=$<TARGET_FILE:marevol>;MAREVOL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MAREVOL_BINARY_DIR=${CMAKE_BINARY_DIR};MAREVOL_HAVE_SDL=${MAREVOL_HAVE_SDL};SDL_AUDIODRIVER=dummy")
+  endforeach()
+endif()

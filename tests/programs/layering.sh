@@ -42,8 +42,8 @@ check "source files not listed in CMakeLists.txt" "${unlisted%$'\n'}"
 unlisted=""
 for f in tests/programs/*.sh; do
   name=$(basename "$f" .sh)
-  grep -q "foreach(name .*\b$name\b" CMakeLists.txt || unlisted+="$f"$'\n'
+  grep -q "foreach(name .*\b$name\b" CMakeLists.txt cmake/*.cmake || unlisted+="$f"$'\n'
 done
-check "program tests not listed in CMakeLists.txt" "${unlisted%$'\n'}"
+check "program tests not listed in CMakeLists.txt or cmake/" "${unlisted%$'\n'}"
 
 exit "$status"
