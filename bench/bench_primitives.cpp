@@ -1,7 +1,9 @@
 // The drawing primitives, turtle strings and the course file reader.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +36,20 @@ void BM_FillBox(benchmark::State& state) {
   allocationCounter(state, allocs0);
   pixelRate(state, w * h);
 }
-BENCHMARK(BM_FillBox)->Args({10, 10})->Args({21, 61})->Args({100, 100})->Args({528, 200});
+BENCHMARK(BM_FillBox)->Args({2, 80})->Args({10, 10})->Args({21, 61})->Args({100, 100})->Args({528, 200});
+
+// One memset of a whole screen-sized buffer: the unit of the frames' screen_memsets.
+void BM_MemsetScreen(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  int colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) & 15;
+    std::memset(buffer.data(), colour, buffer.size());
+    benchmark::ClobberMemory();
+  }
+  pixelRate(state, static_cast<std::int64_t>(buffer.size()));
+}
+BENCHMARK(BM_MemsetScreen);
 
 struct LineCase {
   const char* name;

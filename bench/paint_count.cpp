@@ -188,4 +188,24 @@ double memsetBoundNs(const std::vector<std::int64_t>& pixelsPerFrame, double sec
   return elapsed * 1e9 / static_cast<double>(frames);
 }
 
+double screenMemsetNs(double seconds) {
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kW) * kH, 0);
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t calls = 0;
+  int colour = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    for (int i = 0; i < 1000; ++i) {
+      colour = (colour + 1) & 15;
+      std::memset(buffer.data(), colour, buffer.size());
+      benchmark::ClobberMemory();
+    }
+    calls += 1000;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < seconds);
+  benchmark::DoNotOptimize(buffer.data());
+  return elapsed * 1e9 / static_cast<double>(calls);
+}
+
 }  // namespace marevol::bench

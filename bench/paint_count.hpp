@@ -25,4 +25,9 @@ std::int64_t coursePaint(const RaceState& st);
 // over the sequence, repeated for at least `seconds`).
 double memsetBoundNs(const std::vector<std::int64_t>& pixelsPerFrame, double seconds);
 
+// Time of one memset of a whole screen-sized buffer (640 x 200 bytes), in
+// nanoseconds (averaged over calls repeated for at least `seconds`): the unit
+// of the frame's `screen_memsets` counter.
+double screenMemsetNs(double seconds);
+
 }  // namespace marevol::bench

@@ -50,7 +50,7 @@ int checkedWhole(long double v, int lo, int hi) {
   if (!std::isfinite(v)) throw FatalError(kIllegalFunctionCall);
   long double r = roundHalfEven(v);
   if (r < lo || r > hi) throw FatalError(kIllegalFunctionCall);
-  return static_cast<int>(r);
+  return static_cast<int>(smallWholeToInt(r));  // not a direct conversion, which switches the x87 rounding mode
 }
 
 // The colour number of a 16-bit colour argument other than -1: its low eight
@@ -475,26 +475,38 @@ void Screen::locateText(std::optional<long double> row, std::optional<long doubl
   if (c) textColumn_ = *c;
 }
 
-void Screen::drawGlyph(unsigned char ch) {
-  const int x0 = 8 * (textColumn_ - 1);
-  const int y0 = 8 * (textRow_ - 1);
-  // Each glyph row becomes eight bytes at once: a byte mask per row pattern,
-  // with the leftmost pixel in the lowest address.
-  static const std::array<std::uint64_t, 256> kRowMasks = [] {
-    std::array<std::uint64_t, 256> masks{};
-    for (unsigned bits = 0; bits < 256; ++bits) {
+namespace {
+
+// Every glyph of the font as eight row masks of eight bytes, 0xFF where the
+// glyph sets a pixel (the leftmost pixel at the lowest address), prepared
+// once: printing a character is then eight stores. (The font is constant data,
+// ready before this is made.)
+using GlyphRows = std::array<std::uint64_t, 8>;
+std::array<GlyphRows, 256> makeGlyphMasks() {
+  std::array<GlyphRows, 256> out{};
+  for (std::size_t code = 0; code < 256; ++code) {
+    for (std::size_t gy = 0; gy < 8; ++gy) {
+      const unsigned bits = kFont8x8[code][gy];
       std::uint8_t bytes[8];
       for (int gx = 0; gx < 8; ++gx) bytes[gx] = ((bits >> (7 - gx)) & 1u) ? 0xFF : 0x00;
-      std::memcpy(&masks[bits], bytes, 8);
+      std::memcpy(&out[code][gy], bytes, 8);
     }
-    return masks;
-  }();
+  }
+  return out;
+}
+const std::array<GlyphRows, 256> kGlyphMasks = makeGlyphMasks();
+
+}  // namespace
+
+void Screen::drawGlyph(unsigned char ch) {
   const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
-  const auto& glyph = kFont8x8[ch];
-  for (int gy = 0; gy < 8; ++gy) {
-    std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0 + gy) * kScreenWidth + x0;
-    const std::uint64_t row = kRowMasks[glyph[static_cast<std::size_t>(gy)]] & fill;
+  const GlyphRows rows = kGlyphMasks[ch];  // a copy: the stores below cannot change it
+  std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(8 * (textRow_ - 1)) * kScreenWidth +
+                    static_cast<std::size_t>(8 * (textColumn_ - 1));
+  for (const std::uint64_t mask : rows) {
+    const std::uint64_t row = mask & fill;
     std::memcpy(p, &row, 8);
+    p += kScreenWidth;
   }
 }
 

@@ -369,14 +369,25 @@ void interpretTurtle(Screen& screen, std::string_view commands) {
   if (interpreter.refused()) throw FatalError(kIllegalFunctionCall);
 }
 
+namespace {
+
+bool hasAbsoluteMove(std::string_view commands) {
+  for (const char ch : commands)
+    if (ch == 'M' || ch == 'm') return true;
+  return false;
+}
+
+}  // namespace
+
 void drawTurtle(Screen& screen, TurtleCache& cache, std::string_view commands) {
-  // Up to its first relative move a string is carried out as it is read: that
-  // part holds the absolute move to the boat, whose numbers change.
-  TurtleEntry entry;
+  // A string with an absolute move is carried out as it is read up to its
+  // first relative move: that part holds the absolute move to the boat, whose
+  // numbers change. A string without one is looked up whole.
+  TurtleEntry entry = entryOf(screen);
   std::size_t split = 0;
-  {
+  if (hasAbsoluteMove(commands)) {
     ScreenSink sink(screen);
-    Interpreter<ScreenSink> head(sink, commands, entryOf(screen));
+    Interpreter<ScreenSink> head(sink, commands, entry);
     split = head.run(true);
     if (head.refused()) throw FatalError(kIllegalFunctionCall);
     entry = head.entry();
