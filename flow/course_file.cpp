@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "flow/number_reader.hpp"
+#include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
 
 namespace marevol {
@@ -83,6 +84,12 @@ bool isDirectory(const std::string& path) {
 // The path to open for `name`: the name itself when it exists, otherwise the
 // entry of its directory whose name differs only in letter case. Throws the
 // fatal error when there is none.
+bool hasUpperHalf(const std::string& name) {
+  for (unsigned char c : name)
+    if (c >= 0x80) return true;
+  return false;
+}
+
 std::string resolveName(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) == 0) {
@@ -91,10 +98,18 @@ std::string resolveName(const std::string& name) {
   }
   const int err = errno;
   if (err != ENOENT) failWith(err);
+  // A name typed in code page 437 ("ü" is one byte) also finds the file whose
+  // name the system holds in UTF-8, once the bytes themselves matched nothing.
+  const std::string utf8 = hasUpperHalf(name) ? cp437ToUtf8(name) : std::string();
+  if (!utf8.empty() && ::stat(utf8.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw FatalError(kBadFileName);
+    return utf8;
+  }
 
   const std::size_t slash = name.rfind('/');
   const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string utf8Base = utf8.empty() ? std::string() : cp437ToUtf8(base);
   const std::string dir = prefix.empty() ? std::string(".") : prefix;
 
   if (::stat(dir.c_str(), &st) != 0) {
@@ -110,7 +125,8 @@ std::string resolveName(const std::string& name) {
   std::optional<std::string> file, directory;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (const dirent* entry = ::readdir(d)) {
-      if (!sameIgnoringCase(entry->d_name, base)) continue;
+      if (!sameIgnoringCase(entry->d_name, base) && (utf8Base.empty() || !sameIgnoringCase(entry->d_name, utf8Base)))
+        continue;
       std::string candidate = entry->d_name;
       auto& slot = isDirectory(prefix + candidate) ? directory : file;
       if (!slot || candidate < *slot) slot = std::move(candidate);

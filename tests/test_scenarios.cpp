@@ -320,6 +320,28 @@ TEST(Scenario, F10AnswerWithACommaIsAskedAgain) {
   EXPECT_EQ(r.frames().size(), 1u);
 }
 
+// The answer is typed in code page 437 ("ü" is byte 0x81); the file's name is
+// held in UTF-8. The bytes as typed are matched first.
+TEST(Scenario, F10AnswerInCodePage437FindsAFileNamedInUtf8) {
+  const std::string twoObstacles = "29000,0,30000,1,9\r\n29000,5,30000,6,9\r\n-1\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    int obstacles;
+  };
+  const Case cases[] = {
+      {"UTF-8 name", {{"kurs\xC3\xBC.dat", kOpenWater}}, 1},
+      {"UTF-8 name, other case", {{"KURS\xC3\xBC.DAT", kOpenWater}}, 1},
+      {"the bytes as typed first", {{"kurs\xC3\xBC.dat", kOpenWater}, {"kurs\x81.dat", twoObstacles}}, 2},
+  };
+  for (const Case& c : cases) {
+    Scenario sc{"", false, "wait F10 \"kurs\xC3\xBC.dat\" Enter\n", "", 1, c.files};
+    const auto r = run(sc);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.state.obstacleCount, c.obstacles) << c.name;
+  }
+}
+
 TEST(Scenario, F10EmptyAnswerIsABadFileName) {
   Scenario sc{.writeCourse = false, .script = "wait F10 Enter\n", .frames = 1};
   const auto r = run(sc);
