@@ -4,8 +4,8 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS is the time per target (default 60). TARGETs are names of
-# fuzz/entry/*.cpp (course_file turtle number_text melody script; default:
-# all). Environment:
+# fuzz/entry/*.cpp (course_check course_file melody number_text options
+# script turtle; default: all). Environment:
 #   FUZZ_BUILD_DIR  build directory (default build-fuzz)
 #   FUZZ_PARALLEL   1: run the targets at the same time, one process each
 #
@@ -53,7 +53,11 @@ run_target() {
   mkdir -p "$dir/corpus/$t" "$dir/findings/$t"
   local seeds=(fuzz/corpus/"$t")
   [ -d "fuzz/regressions/$t" ] && seeds+=(fuzz/regressions/"$t")
-  "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  # Course files are read through a 64 KiB buffer: inputs up to 256 KiB reach
+  # its refills (libFuzzer would otherwise cap them near the largest seed).
+  local extra=()
+  case "$t" in course_file|course_check) extra=(-max_len=262144) ;; esac
+  "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "${seeds[@]}" >"$dir/fuzz_$t.log" 2>&1
 }
 

@@ -29,6 +29,7 @@ struct Target {
 const Target kTargets[] = {
     {"course_file", fuzz::fuzzCourseFile}, {"turtle", fuzz::fuzzTurtle}, {"number_text", fuzz::fuzzNumberText},
     {"melody", fuzz::fuzzMelody},          {"script", fuzz::fuzzScript},
+    {"options", fuzz::fuzzOptions},        {"course_check", fuzz::fuzzCourseCheck},
 };
 
 std::vector<fs::path> filesIn(const fs::path& dir) {

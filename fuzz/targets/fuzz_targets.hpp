@@ -48,4 +48,14 @@ int fuzzMelody(const std::uint8_t* data, std::size_t size);
 // must parse to the same keys and clock readings.
 int fuzzScript(const std::uint8_t* data, std::size_t size);
 
+// The game program's options: the input split at zero bytes is the command
+// line. A refusal must name what is wrong in text without control bytes; what
+// is taken must lie in the documented ranges.
+int fuzzOptions(const std::uint8_t* data, std::size_t size);
+
+// marevol-course check on arbitrary bytes as a course file: the check agrees
+// with the game's loader, its problems lie in the file and in order, and its
+// reports can be written.
+int fuzzCourseCheck(const std::uint8_t* data, std::size_t size);
+
 }  // namespace marevol::fuzz

@@ -17,8 +17,10 @@
 #include "platform/melody.hpp"
 #include "platform/screen.hpp"
 #include "platform/script.hpp"
+#include "platform/script_file.hpp"
 #include "platform/service.hpp"
 #include "platform/turtle.hpp"
+#include "support/temp_dir.hpp"
 
 namespace marevol::fuzz {
 
@@ -290,6 +292,45 @@ int fuzzScript(const std::uint8_t* data, std::size_t size) {
     FUZZ_REQUIRE(back.size() == readings.size(), "clock readings of frame " + std::to_string(frame) + " differ");
     for (std::size_t k = 0; k < readings.size(); ++k)
       FUZZ_REQUIRE(sameTime(back[k], readings[k]), "clock reading of frame " + std::to_string(frame) + " differs:\n" + written);
+  }
+
+  // Read from a file as a run reads it (streamed when its frame lines are in
+  // order), the script hands a run what the script in memory hands it: the
+  // frames it names, in order, with a wait asked after each.
+  static const support::TempDir dir("marevol-fuzz-script");
+  const std::string path = dir.write("s.script", std::string(text)).string();
+  ScriptFileInfo info;
+  std::unique_ptr<ScriptSource> file;
+  try {
+    file = openScriptFile(path, info);
+  } catch (const ScriptFileError& e) {
+    // Only a line too long for a script file is refused beyond parseScript.
+    FUZZ_REQUIRE(std::string(e.what()).find("is longer than") != std::string::npos,
+                 std::string("script file refused: ") + e.what());
+    return 0;
+  }
+  ScriptInMemory memory(script);
+  std::vector<std::uint64_t> frames;
+  for (const auto& entry : script.frameKeys) frames.push_back(entry.first);
+  for (const auto& entry : script.clocks) frames.push_back(entry.first);
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  std::vector<KeyDown> k1, k2;
+  std::vector<TimeOfDay> c1, c2;
+  auto sameClocks = [](const std::vector<TimeOfDay>& a, const std::vector<TimeOfDay>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameTime);
+  };
+  for (const std::uint64_t f : frames) {
+    file->frameEvents(f, k1, c1);
+    memory.frameEvents(f, k2, c2);
+    FUZZ_REQUIRE(sameKeys(k1, k2) && sameClocks(c1, c2), "the file hands out frame " + std::to_string(f) + " otherwise");
+    const bool w1 = file->nextWait(k1), w2 = memory.nextWait(k2);
+    FUZZ_REQUIRE(w1 == w2 && sameKeys(k1, k2), "the file hands out a wait otherwise");
+  }
+  for (;;) {
+    const bool w1 = file->nextWait(k1), w2 = memory.nextWait(k2);
+    FUZZ_REQUIRE(w1 == w2 && sameKeys(k1, k2), "the file hands out a later wait otherwise");
+    if (!w1) break;
   }
   return 0;
 }
