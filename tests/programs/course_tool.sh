@@ -16,7 +16,7 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 "$tool" --help >out.txt 2>&1; check "--help status" 0 $?
-contains "--help lists the commands" out.txt "marevol-course render FILE --course K -o OUT.png"
+contains "--help lists the commands" out.txt "marevol-course render FILE [--course K] [--aspect] -o OUT.png"
 "$tool" >out.txt 2>&1; check "no command status" 3 $?
 "$tool" bogus >out.txt 2>&1; check "unknown command status" 3 $?
 "$tool" check >out.txt 2>&1; check "check without a file status" 3 $?
@@ -50,13 +50,12 @@ length=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(int(
 check "picture reaches 40 pixels past the finish" "$((length + 41)) 200" "$width"
 contains "render reports the picture" out.txt "c2.png: course 2 of"
 "$tool" render "$shipped" --course 99 -o none.png >out.txt 2>&1; check "render of a missing course status" 3 $?
-"$tool" render "$shipped" -o none.png >out.txt 2>&1; check "render without --course status" 3 $?
 "$tool" render "$shipped" --course 1 -o /nonexistent/dir/c.png >out.txt 2>&1; check "render to an unwritable place status" 3 $?
 
 # fix: LF-only line ends become CR LF, the reading before and after is shown.
 tr -d '\r' <"$shipped" >lf.dat
 "$tool" check lf.dat >out.txt 2>&1; check "LF-only file: check status" 2 $?
-contains "LF-only file: the trap is named" out.txt "line end without CR (LF only)"
+contains "LF-only file: the cause is named first" out.txt "cause: offset 14: the line ends are LF only"
 "$tool" fix lf.dat -o fixed.dat >out.txt 2>&1; check "fix status" 0 $?
 contains "fix shows the reading before" out.txt "before: lf.dat as the game reads it"
 contains "fix shows the reading after" out.txt "after: fixed.dat as the game reads it"

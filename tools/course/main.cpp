@@ -4,7 +4,7 @@
 // (the other files of this folder); this file only handles the command line.
 //
 //   marevol-course check [--json] FILE...
-//   marevol-course render FILE --course K -o OUT.png
+//   marevol-course render FILE [--course K] [--aspect] -o OUT.png
 //   marevol-course fix FILE -o OUT
 //   marevol-course solve FILE [--course K] [-o DIR] [--tries N] [--seed S] [--jobs J] [--json]
 //
@@ -30,7 +30,10 @@
 #include "platform/output_file.hpp"
 #include "platform/printable.hpp"
 #include "tools/course/course_check.hpp"
+#include "tools/course/course_text.hpp"
+#include "tools/course/diagnosis.hpp"
 #include "tools/course/line_ends.hpp"
+#include "tools/course/picture_layout.hpp"
 #include "tools/course/picture_png.hpp"
 #include "tools/course/report_format.hpp"
 #include "tools/course/solve_command.hpp"
@@ -50,13 +53,18 @@ const char* const kUsage =
     "      warnings (traps: LF-only line ends, empty numbers, trails, obstacles\n"
     "      at the boat's start, passable or odd colours, ...).\n"
     "      Exit status: 0 no problems, 1 warnings only, 2 errors, 3 usage.\n"
-    "  marevol-course render FILE --course K -o OUT.png\n"
+    "  marevol-course render FILE [--course K] [--aspect] -o OUT.png\n"
     "      Draws course K as one picture, one pixel per course pixel: water,\n"
     "      obstacles in their colours, the finish line, the boat at its start.\n"
+    "      Without --course: the only course of a one-course file, else every\n"
+    "      course as a strip, one above the other. --aspect draws the pixels 2.4\n"
+    "      times taller than wide, as the game shows them.\n"
     "  marevol-course fix FILE -o OUT\n"
-    "      Writes FILE to OUT with every LF-only line end as CR LF, and shows how\n"
-    "      the game reads the file before and after. Exit status as for check,\n"
-    "      for OUT.\n";
+    "      Writes FILE to OUT with every fault mended that can be mended\n"
+    "      mechanically (LF-only line ends as CR LF, blanks and empty lines after\n"
+    "      the last number, a last course without -1), shows how the game reads\n"
+    "      the file before and after, and lists what remains. Exit status as for\n"
+    "      check, for OUT.\n";
 
 int usage(const std::string& message) {
   std::cerr << "marevol-course: " << message << "\n" << kUsage << kSolveUsage;
@@ -75,13 +83,13 @@ int check(const std::vector<std::string>& args) {
   int status = 0;
   std::string jsonFiles;
   for (const std::string& file : files) {
-    const CourseFileReport report = checkCourseFile(file);
-    status = std::max(status, report.exitStatus());
+    const Diagnosis d = diagnoseCourseFile(file);
+    status = std::max(status, d.report.exitStatus());
     if (json) {
       if (!jsonFiles.empty()) jsonFiles += ',';
-      jsonFiles += formatReportJson(report);
+      jsonFiles += formatDiagnosisJson(d);
     } else {
-      std::cout << formatReport(report);
+      std::cout << formatDiagnosis(d);
     }
   }
   if (json) std::cout << "{\"files\":[" << jsonFiles << "],\"status\":" << status << "}\n";
@@ -91,7 +99,8 @@ int check(const std::vector<std::string>& args) {
 // Options of render and fix: one FILE, "-o OUT", and for render "--course K".
 struct FileArgs {
   std::string file, out;
-  std::string course;  // digits, as given
+  std::string course;   // digits, as given; empty: every course
+  bool aspect = false;  // render: pixels 2.4 times taller than wide
 };
 
 bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileArgs& fa, std::string& error) {
@@ -108,6 +117,8 @@ bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileAr
           first == std::string::npos)
         return error = "--course needs a course number 1, 2, ...", false;
       fa.course.erase(0, first);
+    } else if (wantCourse && a == "--aspect") {
+      fa.aspect = true;
     } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
       return error = "unknown option " + a, false;
     } else if (fa.file.empty()) {
@@ -118,7 +129,6 @@ bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileAr
   }
   if (fa.file.empty()) return error = "no FILE given", false;
   if (fa.out.empty()) return error = "no output file given (-o OUT)", false;
-  if (wantCourse && fa.course.empty()) return error = "no course given (--course K)", false;
   return true;
 }
 
@@ -128,7 +138,7 @@ int render(const std::vector<std::string>& args) {
   if (!parseFileArgs(args, true, fa, error)) return usage(error);
   const CourseFileReport report = checkCourseFile(fa.file);
   // Any number of digits: a number beyond the courses read is named as given.
-  const std::size_t k = fa.course.size() > 18 ? SIZE_MAX : std::stoull(fa.course);
+  const std::size_t k = fa.course.empty() ? 0 : fa.course.size() > 18 ? SIZE_MAX : std::stoull(fa.course);
   if (k > report.courses.size()) {
     std::cerr << "marevol-course: " << fa.file << " has no course " << fa.course << " ("
               << report.courses.size() << " read";
@@ -137,17 +147,36 @@ int render(const std::vector<std::string>& args) {
     std::cerr << ")\n";
     return kToolFailure;
   }
-  const CheckedCourse& course = report.courses[k - 1];
-  const CoursePicture picture = paintCourse(course);
+  if (report.courses.empty()) {
+    std::cerr << "marevol-course: " << fa.file << " has no course to draw";
+    for (const CourseProblem& p : report.problems)
+      if (p.severity == Severity::Error) std::cerr << "; " << p.message;
+    std::cerr << "\n";
+    return kToolFailure;
+  }
+  // One course, or a strip per course one above the other.
+  std::vector<CoursePicture> strips;
+  std::string what;
+  if (k > 0 || report.courses.size() == 1) {
+    const CheckedCourse& course = report.courses[std::max<std::size_t>(k, 1) - 1];
+    strips.push_back(paintCourse(course));
+    what = "course " + std::to_string(course.number) + " of " + fa.file + ", " +
+           plural(course.obstacles.size(), "obstacle", "obstacles") + ", length " + numberText(course.length);
+  } else {
+    for (const CheckedCourse& c : report.courses) strips.push_back(paintCourse(c));
+    what = "courses 1 to " + std::to_string(report.courses.size()) + " of " + fa.file + ", one strip each (" +
+           std::to_string(kStripGap) + " rows apart)";
+  }
+  CoursePicture picture = strips.size() == 1 ? std::move(strips.front()) : stackStrips(strips);
+  if (fa.aspect) picture = withGameAspect(picture);
   try {
     writePicturePng(picture, fa.out);
   } catch (const std::exception& e) {
     std::cerr << "marevol-course: " << e.what() << "\n";
     return kToolFailure;
   }
-  std::cout << fa.out << ": course " << course.number << " of " << fa.file << ", " << course.obstacles.size()
-            << (course.obstacles.size() == 1 ? " obstacle" : " obstacles") << ", length " << course.length << ", "
-            << picture.width << " x " << picture.height << " pixels\n";
+  std::cout << fa.out << ": " << what << ", " << picture.width << " x " << picture.height << " pixels"
+            << (fa.aspect ? " (rows 2.4 times as tall, as the game shows them)" : "") << "\n";
   return 0;
 }
 
@@ -212,17 +241,37 @@ int fix(const std::vector<std::string>& args) {
   }
   LineEndFix fixed;
   fixed.changed = changed;
-  const CourseFileReport after = checkCourseFile(fa.out);
+  // The mends that need the line ends right: blanks after the last number, a
+  // last course without -1.
+  const Diagnosis rest = diagnoseCourseFile(fa.out);
+  const std::vector<std::string>& mends = rest.mends;
+  if (!mends.empty()) {
+    const std::string failed = replaceFile(fa.out, [&](std::FILE* out) {
+      return writeBytes(out, rest.mendedBytes.data(), rest.mendedBytes.size());
+    });
+    if (!failed.empty()) {
+      std::cerr << "marevol-course: cannot write " << printableText(fa.out) << ": " << failed << "\n";
+      return kToolFailure;
+    }
+  }
+  const CourseFileReport after = mends.empty() ? rest.report : rest.mended;
   std::cout << "before: " << fa.file << " as the game reads it: " << before.courses.size()
             << (before.courses.size() == 1 ? " course" : " courses") << "\n";
   summary(std::cout, before);
   std::cout << "rewrote " << fixed.changed << (fixed.changed == 1 ? " line end" : " line ends") << " as CR LF\n";
+  for (const std::string& m : mends) std::cout << m << "\n";
   std::cout << "after: " << fa.out << " as the game reads it: " << after.courses.size()
             << (after.courses.size() == 1 ? " course" : " courses") << "\n";
   summary(std::cout, after);
-  if (after.problems.size() > 0)
-    std::cout << fa.out << ": " << after.errorCount() << " errors, " << after.warningCount()
-              << " warnings (marevol-course check " << fa.out << " lists them)\n";
+  if (after.problems.size() > 0) {
+    std::cout << "what remains, which fix cannot mend:\n";
+    for (const CourseProblem& p : after.problems)
+      std::cout << "    " << (p.severity == Severity::Error ? "error" : "warning") << " at offset " << p.offset
+                << ": " << p.message << "\n";
+    std::cout << fa.out << ": " << after.errorCount() << " errors, " << after.warningCount() << " warnings\n";
+  } else {
+    std::cout << fa.out << ": no problems remain\n";
+  }
   return after.exitStatus();
 }
 

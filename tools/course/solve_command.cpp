@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/file_replace.hpp"
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
 #include "tools/course/course_check.hpp"
@@ -89,30 +90,6 @@ bool parseArgs(const std::vector<std::string>& args, SolveArgs& sa, std::string&
     }
   }
   if (sa.file.empty()) return error = "no FILE given", false;
-  return true;
-}
-
-// Writes `text` to `path` through a temporary file renamed into place.
-bool writeReplay(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      error = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    error = "cannot write " + path.string();
-    return false;
-  }
   return true;
 }
 
@@ -255,8 +232,11 @@ int solveCommand(const std::vector<std::string>& args) {
         std::cerr << "marevol-course: " << path.string() << " is the course file itself: not overwritten\n";
         return kToolFailure;
       }
-      if (!writeReplay(path, w->replay, error)) {
-        std::cerr << "marevol-course: " << error << "\n";
+      const std::string reason = replaceFile(path.string(), [&](std::FILE* out) {
+        return writeBytes(out, w->replay.data(), w->replay.size());
+      });
+      if (!reason.empty()) {
+        std::cerr << "marevol-course: cannot write " << path.string() << ": " << reason << "\n";
         return kToolFailure;
       }
       replayPath = path.string();
