@@ -129,6 +129,7 @@ if(MAREVOL_TESTS)
     tests/test_script_file.cpp
     tests/test_service.cpp
     tests/test_soak.cpp
+    tests/test_support.cpp
     tests/test_turtle.cpp
     tests/test_wind.cpp
     tests/web/test_key_entry.cpp

@@ -31,6 +31,8 @@ std::string traceField(const std::string& line, const std::string& key) {
 
 double traceNumber(const std::string& line, const std::string& key) { return std::stod(traceField(line, key)); }
 
+bool isTraceFrame(const std::string& line) { return line.rfind("{\"frame\":", 0) == 0; }
+
 bool isTraceEvent(const std::string& line, const std::string& name) {
   return line.find("\"event\":\"" + name + "\"") != std::string::npos;
 }

@@ -10,6 +10,8 @@ namespace marevol::support {
 std::string traceField(const std::string& line, const std::string& key);
 // A numeric field; throws std::invalid_argument when it is absent or not a number.
 double traceNumber(const std::string& line, const std::string& key);
+// True when the line is a frame record ({"frame":N,...}).
+bool isTraceFrame(const std::string& line);
 // True when the line is the event record of that name ({"event":"crash"}, ...).
 bool isTraceEvent(const std::string& line, const std::string& name);
 

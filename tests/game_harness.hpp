@@ -37,7 +37,7 @@ struct RunResult {
   std::vector<std::string> frames() const {
     std::vector<std::string> out;
     for (const auto& l : trace)
-      if (l.rfind("{\"frame\":", 0) == 0) out.push_back(l);
+      if (support::isTraceFrame(l)) out.push_back(l);
     return out;
   }
   bool hasEvent(const std::string& name) const {

@@ -52,13 +52,13 @@ Outcome outcomeOf(const testing::RunResult& r) {
   Outcome o;
   o.status = r.status;
   for (const std::string& line : r.trace) {
-    if (line.rfind("{\"frame\":", 0) == 0) {
+    if (support::isTraceFrame(line)) {
       o.lastEnd = support::traceField(line, "end");
       if (o.lastEnd == "\"complete\"") o.completeFrames.push_back(static_cast<int>(support::traceNumber(line, "frame")));
       if (o.lastEnd == "\"crash\"") ++o.crashes;
-    } else if (line.find("\"event\":\"load\"") != std::string::npos) {
+    } else if (support::isTraceEvent(line, "load")) {
       o.loadedLengths.push_back(support::traceNumber(line, "courseLength"));
-    } else if (line.find("\"event\":\"victory\"") != std::string::npos) {
+    } else if (support::isTraceEvent(line, "victory")) {
       o.victory = true;
     }
   }

@@ -310,7 +310,7 @@ TEST(FaultTypeAhead, KeysBeyondTheBufferAreDropped) {
   std::vector<std::string> frames;
   std::istringstream lines(traceText.str());
   for (std::string l; std::getline(lines, l);)
-    if (l.rfind("{\"frame\":", 0) == 0) frames.push_back(l);
+    if (support::isTraceFrame(l)) frames.push_back(l);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(support::traceNumber(frames[0], "heading"), 0);
   EXPECT_EQ(support::traceNumber(frames[1], "heading"), 1);

@@ -153,7 +153,8 @@ TEST(HeadlessBackendTest, WaitLinesAreTakenInOrder) {
 }
 
 // Bytes allocated on the heap now.
-std::size_t heapInUse() {
+// (Unused in the address-sanitizer build, which skips the test below.)
+[[maybe_unused]] std::size_t heapInUse() {
 #if defined(__EMSCRIPTEN__)
   return static_cast<std::size_t>(mallinfo().uordblks);  // the browser build's allocator
 #else

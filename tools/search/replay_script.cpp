@@ -38,10 +38,11 @@ RunSummary summariseTrace(const std::string& trace, int status) {
   s.status = status;
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("{\"frame\":", 0) == 0) {
-      const std::uint64_t frame = std::stoull(line.substr(9));
-      if (line.find("\"end\":\"complete\"") != std::string::npos) s.completeFrames.push_back(frame);
-      if (line.find("\"end\":\"crash\"") != std::string::npos) ++s.crashes;
+    if (support::isTraceFrame(line)) {
+      const std::uint64_t frame = std::stoull(support::traceField(line, "frame"));
+      const std::string end = support::traceField(line, "end");
+      if (end == "\"complete\"") s.completeFrames.push_back(frame);
+      if (end == "\"crash\"") ++s.crashes;
     } else if (support::isTraceEvent(line, "victory")) {
       s.victory = true;
     } else if (support::isTraceEvent(line, "load")) {
