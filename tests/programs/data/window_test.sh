@@ -16,7 +16,7 @@ done
 
 data="$MAREVOL_SOURCE_DIR/tests/programs/data"
 # Sanitizer builds: leaks of the system libraries behind the window are not ours.
-export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$data/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 tmp=$(mktemp -d)
 # shellcheck source=xvfb.sh
 . "$data/xvfb.sh"
