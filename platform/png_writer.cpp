@@ -61,8 +61,12 @@ std::string writeRgbPng(std::FILE* file, int width, int height, const RowSource&
     return "out of memory";
   }
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  errno = 0;
   const bool ok = writeRows(png, info, file, width, height, rows, row.data());
+  const int writeErrno = errno;
   png_destroy_write_struct(&png, &info);
+  // A failed write of the file is told by the system's reason, not libpng's.
+  if (!ok && std::ferror(file) && writeErrno != 0) return std::strerror(writeErrno);
   if (!ok) return err.text[0] != '\0' ? std::string(err.text) : "PNG write failed";
   if (std::fflush(file) != 0 || std::ferror(file)) return std::strerror(errno);
   return {};
