@@ -5,6 +5,7 @@
 // Words before the number that start with "--" are options; everything after
 // them is the game's command-line text (the busy-wait number).
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -214,8 +215,11 @@ int run(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly.
+  // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly. A reader
+  // that goes away (a closed pipe) is a failed output like a full disk: it is
+  // reported, and the run goes on to its end with every other output.
   const StopSignals stopSignals;
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     OptionsAction action = OptionsAction::Run;
     const Options o = parseOptions(argc, argv, action);

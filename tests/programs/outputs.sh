@@ -36,6 +36,12 @@ done
 "$MAREVOL" --headless --script title.script --frames 5 >/dev/full 2>err.txt
 check "echo to a full standard output: status" 3 $?
 contains "echo to a full standard output: message" err.txt "cannot write standard output: No space left on device"
+# A reader that goes away (a closed pipe) is an output failure too: the game
+# plays on to its end and every other output is complete.
+"$MAREVOL" --headless --script title.script --frames 400 --trace t.jsonl 2>err.txt | head -c 1 >/dev/null
+check "echo into a closed pipe: status" 3 "${PIPESTATUS[0]}"
+check "echo into a closed pipe: the game ran on" 400 "$(frames t.jsonl)"
+contains "echo into a closed pipe: message" err.txt "cannot write standard output: Broken pipe"
 for option in --help --version; do
   "$MAREVOL" "$option" >/dev/full 2>err.txt
   check "$option to a full standard output: status" 3 $?
