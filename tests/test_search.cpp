@@ -134,8 +134,7 @@ class WindWatch : public HeadlessBackend {
 
  private:
   static HeadlessOptions options(TimeOfDay start) {
-    HeadlessOptions o;
-    o.echo = false;
+    HeadlessOptions o = support::quietHeadless();
     o.start = start;
     return o;
   }
@@ -219,7 +218,6 @@ TEST(Search, PlansThatTheGamePlaysToTheFinish) {
   std::vector<std::vector<Action>> plans;
   for (std::size_t threads : {1u, 3u}) {
     PlayerOptions options;
-    options.headless.echo = false;
     options.headless.start = TimeOfDay{15, 0, 0, 0};
     options.onlyCourse = 1;
     options.limits.threads = threads;
@@ -255,7 +253,6 @@ TEST(Search, ReportsHowFarTheBoatGotWhenNoLineFinishes) {
   testing::TempDir dir;
   dir.write("course.dat", "900,0,1000,199,8\r\n1500,0,1500,0,2\r\n-1\r\n");
   PlayerOptions options;
-  options.headless.echo = false;
   options.onlyCourse = 1;
   options.beams = {500};
   options.limits.stallFrames = 300;

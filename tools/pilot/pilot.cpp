@@ -24,7 +24,6 @@
 
 #include "flow/game.hpp"
 #include "platform/trace.hpp"
-#include "support/quiet_headless.hpp"
 #include "tools/search/plan_player.hpp"
 #include "tools/search/replay_script.hpp"
 
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(outDir);
 
   PlayerOptions options;
-  options.headless = support::quietHeadless();
   options.limits.threads = threads;
   options.log = [](const std::string& line) { std::cerr << "pilot: " << line << "\n"; };
   PlanPlayer player(options);

@@ -28,7 +28,6 @@ TryResult playTry(const std::string& file, int course, int number, const SolveOp
   r.number = number;
   r.clockStart = windHistoryStart(options.seed, number);
   PlayerOptions po;
-  po.headless.echo = false;
   po.headless.start = r.clockStart;
   po.beams = options.beams;
   po.limits = options.limits;

@@ -14,13 +14,14 @@
 
 #include "flow/game.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "support/quiet_headless.hpp"
 #include "tools/search/beam_search.hpp"
 #include "tools/search/course_model.hpp"
 
 namespace marevol {
 
 struct PlayerOptions {
-  HeadlessOptions headless;                     // the clock's start
+  HeadlessOptions headless = support::quietHeadless();  // no echo; the clock's start
   std::vector<std::size_t> beams = {3000, 8000, 20000};  // tried in turn until one finds a line
   SearchLimits limits;                          // beam is taken from `beams`
   // Stop (Esc in the first frame of the next course) once this course is won;
