@@ -38,9 +38,13 @@ check "echo to a full standard output: status" 3 $?
 contains "echo to a full standard output: message" err.txt "cannot write standard output: No space left on device"
 # A reader that goes away (a closed pipe) is an output failure too: the game
 # plays on to its end and every other output is complete.
-"$MAREVOL" --headless --script title.script --frames 400 --trace t.jsonl 2>err.txt | head -c 1 >/dev/null
+# (The whole game, to its "SPIELENDE", echoes far more than a pipe holds, so
+# the write that fails comes whatever the moment the reader ends.)
+"$MAREVOL" --headless --quiet --script title.script --trace whole.jsonl
+"$MAREVOL" --headless --script title.script --trace t.jsonl 2>err.txt | true
 check "echo into a closed pipe: status" 3 "${PIPESTATUS[0]}"
-check "echo into a closed pipe: the game ran on" 400 "$(frames t.jsonl)"
+cmp -s whole.jsonl t.jsonl && echo "ok: echo into a closed pipe: the game ran to its end" ||
+  { echo "FAIL: echo into a closed pipe: the game did not run to its end"; fail=1; }
 contains "echo into a closed pipe: message" err.txt "cannot write standard output: Broken pipe"
 for option in --help --version; do
   "$MAREVOL" "$option" >/dev/full 2>err.txt
