@@ -37,6 +37,10 @@ class WebBackend final : public Backend {
   void playTone(int hz, double seconds) override;
   void bell() override;
 
+  // Shows the last presented picture if it is not shown yet (at the end of a
+  // session, whose last frames may have been left undrawn when unpaced).
+  void showLastPicture() { drawIfDue(true); }
+
  private:
   void checkStop();
   void takeKeys();

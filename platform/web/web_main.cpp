@@ -77,7 +77,8 @@ void runSession(const page::SessionRequest& request) {
   traceOut.flush();
   recorder.flush();
   recordOut.flush();
-  // While the screen still exists: the page keeps its last picture.
+  // While the screen still exists: the page shows and keeps its last picture.
+  web.showLastPicture();
   page::sessionEnded(status, "");
 }
 

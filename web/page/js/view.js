@@ -43,7 +43,10 @@ export class View {
   show(rgba) {
     this.image.data.set(rgba);
     this.sourceContext.putImageData(this.image, 0, 0);
-    if (this.firstPictureMs === null) this.firstPictureMs = performance.now();
+    if (this.firstPictureMs === null) {
+      this.firstPictureMs = performance.now();
+      performance.mark('marevol-first-picture');
+    }
     this.pictures += 1;
     this.draw();
   }

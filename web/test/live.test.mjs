@@ -1,0 +1,198 @@
+// The page played as a person plays it, in headless Chromium: the pace, the
+// keys, the end, the recording, course files, the screenshot, the picture's
+// shape, touch controls.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  downloaded, downloadsOf, firstDifference, frameLines, launchBrowser, openPage, REPO, runNative, serveSite,
+  sleep, status, waitForEnd, waitInPage,
+} from './support.mjs';
+
+const COURSE = path.join(REPO, 'tests/programs/data/window_course.dat');
+let site, browser;
+
+before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const trace = (page) => page.evaluate(() => window.marevol.trace());
+const frames = async (page) => frameLines(await trace(page));
+const loads = async (page) => (await trace(page)).split('\n').filter((l) => l.startsWith('{"event":"load"'));
+
+async function waitForFrame(page, n, timeoutMs = 30000) {
+  await waitInPage(page, (k) => window.marevol.status().frame >= k, n, { timeoutMs, what: `race frame ${n}` });
+}
+
+// The heading of the newest frame in the trace once it differs from `from`.
+async function nextHeading(page, from) {
+  return waitInPage(page, async (h) => {
+    const lines = window.marevol.trace().trimEnd().split('\n').filter((l) => l.startsWith('{"frame"'));
+    const last = JSON.parse(lines[lines.length - 1]);
+    return last.heading !== h ? { heading: last.heading } : null;
+  }, from, { timeoutMs: 10000, what: 'a new heading' });
+}
+
+test('live play: the pace, arrows steer, Esc ends, the recording replays natively', async () => {
+  const page = await openPage(browser);
+  const downloads = await downloadsOf(page);
+  await page.goto(`${site.url}?trace=1`);
+  await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null,
+    { what: 'the first picture' });
+  await page.keyboard.press('Shift'); // ends the title
+  await waitForFrame(page, 3);
+
+  // The default pace: 18.2 frames per second, measured by the page's clock.
+  const [f0, t0] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+  await sleep(3000);
+  const [f1, t1] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+  const rate = ((f1 - f0) * 1000) / (t1 - t0);
+  const ends = (await frames(page)).filter((f) => f.frame > f0 && f.frame <= f1).map((f) => f.end);
+  assert.ok(ends.every((e) => e === 'next'), `the race did not run on: ${[...new Set(ends)]}`);
+  assert.ok(rate > 16.5 && rate < 18.6, `${rate.toFixed(2)} frames/s`);
+
+  const start = (await frames(page)).at(-1).heading;
+  await page.keyboard.press('ArrowRight');
+  const right = await nextHeading(page, start);
+  assert.equal(right.heading, (start + 1) % 8, 'right turns clockwise by one step');
+  await page.keyboard.press('ArrowLeft');
+  const left = await nextHeading(page, right.heading);
+  assert.equal(left.heading, start, 'left turns back');
+
+  await page.keyboard.press('Escape');
+  const end = await waitForEnd(page, 20000);
+  assert.equal(end.exitStatus, 0);
+  assert.equal((await frames(page)).at(-1).end, 'esc');
+
+  await page.click('#download-recording');
+  const recording = await downloaded(downloads, /^marevol-\d{8}-\d{6}\.script$/);
+  const native = runNative(['--replay', recording]);
+  const pageTrace = await trace(page);
+  assert.ok(pageTrace === native.trace, `the recording replays differently: ${firstDifference(pageTrace, native.trace)}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a course file opened with the picker: "Play it now", and F10 with its name', async () => {
+  const nativeLoad = runNative(['--frames', '1'], { course: COURSE }).trace.split('\n')
+    .find((l) => l.startsWith('{"event":"load"'));
+  const defaultLoad = runNative(['--frames', '1']).trace.split('\n').find((l) => l.startsWith('{"event":"load"'));
+  assert.notEqual(nativeLoad, defaultLoad, 'the test course must differ from the default one');
+
+  const page = await openPage(browser);
+  await page.goto(`${site.url}?trace=1`);
+  await waitInPage(page, () => window.marevol.status().frame === 0 && window.marevol.colours().some((c) => c !== 0),
+    null, { what: 'the title' });
+  await (await page.$('#course-file')).uploadFile(COURSE);
+  await waitInPage(page, () => !document.querySelector('#play-course').disabled, null, { what: 'the picked file' });
+  await page.click('#play-course');
+  await page.keyboard.press('Shift');
+  await waitForFrame(page, 1);
+  assert.deepEqual(await loads(page), [nativeLoad]);
+
+  // F10 at the title, then the file's name, plays it too.
+  await page.keyboard.press('Escape');
+  await waitForEnd(page, 20000);
+  await page.click('#restart');
+  await waitInPage(page, () => !window.marevol.status().ended, null, { what: 'a new session' });
+  await sleep(300);
+  await page.keyboard.press('F10');
+  await sleep(300);
+  await page.keyboard.type(path.basename(COURSE));
+  await page.keyboard.press('Enter');
+  await waitForFrame(page, 1);
+  assert.deepEqual(await loads(page), [nativeLoad]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the screenshot is the picture at 3200 x 2400, pixel for pixel', async () => {
+  const page = await openPage(browser);
+  const downloads = await downloadsOf(page);
+  await page.goto(`${site.url}?replay=replays/course-1.script&fps=0&frames=40`);
+  await waitForEnd(page, 60000);
+  await page.click('#screenshot');
+  const file = await downloaded(downloads, /^marevol-\d{8}-\d{6}\.png$/);
+  const png = fs.readFileSync(file);
+  assert.equal(png.readUInt32BE(16), 3200);
+  assert.equal(png.readUInt32BE(20), 2400);
+  // Every screen pixel is a 5 x 12 block of one colour, and one colour number
+  // always gives the same colour.
+  const verdict = await page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    const rgba = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const colours = window.marevol.colours();
+    const byNumber = new Map();
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (px, py) => { const i = (py * 3200 + px) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
+        const v = at(x * 5, y * 12);
+        if (at(x * 5 + 4, y * 12 + 11) !== v) return `pixel ${x},${y} is not one block`;
+        const n = colours[y * 640 + x];
+        if (!byNumber.has(n)) byNumber.set(n, v);
+        else if (byNumber.get(n) !== v) return `colour ${n} shows as two colours (pixel ${x},${y})`;
+      }
+    }
+    return byNumber.size > 1 ? 'ok' : 'a picture of one colour';
+  }, png.toString('base64'));
+  assert.equal(verdict, 'ok');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the picture: 4:3, the width available, whole-factor pixels; keys do not scroll the page', async () => {
+  const page = await openPage(browser, { width: 900, height: 500 });
+  await page.goto(`${site.url}?mute=1`);
+  await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
+  for (const width of [900, 1500, 500]) {
+    await page.setViewport({ width, height: width > 1000 ? 1300 : 500 });
+    await sleep(200);
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return { w: r.width, h: r.height, cw: c.width, ch: c.height, page: document.documentElement.clientWidth, ratio: devicePixelRatio };
+    });
+    assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `shape ${box.w} x ${box.h}`);
+    assert.equal(box.cw % 640, 0);
+    assert.equal(box.ch % 200, 0);
+    assert.ok(box.cw >= box.w * box.ratio && box.ch >= box.h * box.ratio, `canvas ${box.cw} x ${box.ch} for ${box.w} x ${box.h}`);
+    assert.ok(box.cw < box.w * box.ratio + 640 && box.ch < box.h * box.ratio + 200, 'the first whole factor at or above');
+  }
+  await page.click('#stage');
+  const before = await page.evaluate(() => window.scrollY);
+  for (const k of ['ArrowDown', 'Space', 'PageDown', 'ArrowDown']) await page.keyboard.press(k);
+  await sleep(200);
+  assert.equal(await page.evaluate(() => window.scrollY), before);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'stage');
+  assert.equal(await page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('touch controls: the title, steering, the motor', async () => {
+  const page = await openPage(browser, { width: 420, height: 860, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await page.goto(`${site.url}?trace=1&mute=1`);
+  await waitInPage(page, () => !document.getElementById('touch').hidden && window.marevol.colours().some((c) => c !== 0),
+    null, { what: 'the touch controls' });
+  await page.tap('[data-key="any"]');
+  await waitForFrame(page, 2);
+  const start = (await frames(page)).at(-1).heading;
+  await page.tap('[data-key="right"]');
+  assert.equal((await nextHeading(page, start)).heading, (start + 1) % 8);
+  await page.tap('[data-key="space"]');
+  await waitInPage(page, () => window.marevol.trace().trimEnd().split('\n').filter((l) => l.startsWith('{"frame"'))
+    .some((l) => JSON.parse(l).motorOn === 1), null, { what: 'the motor' });
+  await page.tap('[data-key="esc"]');
+  assert.equal((await waitForEnd(page, 20000)).exitStatus, 0);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
