@@ -117,11 +117,13 @@ if(MAREVOL_TESTS)
     tests/test_random.cpp
     tests/test_recording_backend.cpp
     tests/test_rule_boat.cpp
+    tests/test_rule_controls.cpp
     tests/test_rule_course_view.cpp
     tests/test_rule_frame_order.cpp
     tests/test_rule_panel.cpp
     tests/test_rule_race_end.cpp
     tests/test_rule_sailing.cpp
+    tests/test_rule_startup.cpp
     tests/test_sailing.cpp
     tests/test_scenarios.cpp
     tests/test_screen.cpp
@@ -131,11 +133,13 @@ if(MAREVOL_TESTS)
     tests/test_soak.cpp
     tests/test_support.cpp
     tests/test_turtle.cpp
+    tests/test_turtle_cache.cpp
     tests/test_wind.cpp
     tests/web/test_key_entry.cpp
     platform/web/key_entry.cpp
     fuzz/targets/course_file_target.cpp
-    fuzz/targets/text_targets.cpp)
+    fuzz/targets/text_targets.cpp
+    fuzz/targets/tool_targets.cpp)
   target_link_libraries(marevol_tests PRIVATE marevol_core web_support web_gtest marevol_warnings)
   set_property(TARGET marevol_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js)
   target_compile_definitions(marevol_tests PRIVATE
@@ -146,13 +150,15 @@ if(MAREVOL_TESTS)
     --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)
 
   # Tests that need what wasm under node does not have: named pipes and
-  # devices, huge sparse files, and the standard output and error as file
-  # descriptors that GoogleTest can redirect (dup) to capture them.
+  # devices, huge sparse files, file names that are not UTF-8 (names are text
+  # there), and the standard output and error as file descriptors that
+  # GoogleTest can redirect (dup) to capture them.
   set(web_excluded_tests
     FaultCourseFileKind.NotAReadableFileIsAFatalReport
     FaultCourseFileKind.ReadErrorIsAFatalReport
     FaultEnormousCourseFile.*
     ScriptFileTest.WhatIsNotAReadableScriptFileIsRefused
+    Scenario.F10AnswerInCodePage437FindsAFileNamedInUtf8
     HeadlessBackendTest.LineInputWithoutKeysEndsTheProgram
     ServiceTest.ReadLineTakesTheTrimmedAnswer
     ServiceTest.ReadLineAsksAgainWhenTextIsLeft
