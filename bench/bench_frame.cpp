@@ -106,7 +106,7 @@ void frameBenchmark(benchmark::State& state, const std::string& name) {
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   const auto n = static_cast<double>(state.iterations());
   // The frame in whole-screen memsets, the memset timed right after the frames.
-  state.counters["screen_memsets"] = (ns / n) / screenMemsetNs(0.2);
+  state.counters["screen_memsets"] = (ns / n) / screenMemsetNs(0.05);
   // Pixels of exactly the frames that ran: whole cycles and a first part.
   const std::size_t whole = static_cast<std::size_t>(state.iterations()) / c.length();
   const std::size_t part = static_cast<std::size_t>(state.iterations()) % c.length();

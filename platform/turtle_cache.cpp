@@ -1,5 +1,6 @@
 #include "platform/turtle_cache.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -27,24 +28,72 @@ TurtleCache& TurtleCacheSlot::get() {
   return *cache_;
 }
 
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+  h = (h ^ word) * kMultiplier;
+  return h ^ (h >> 29);
+}
+
+std::uint32_t floatBits(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// The text eight bytes at a time, then the entry's fields.
+std::uint64_t keyHash(std::string_view text, const TurtleEntry& entry) {
+  std::uint64_t h = mix(0, text.size());
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before it.
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      h = mix(h, word);
+    }
+    std::memcpy(&word, text.data() + n - 8, 8);
+    h = mix(h, word);
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    h = mix(h, word);
+  }
+  const TurtleState& t = entry.turtle;
+  h = mix(h, std::uint64_t{t.rx} | std::uint64_t{t.ry} << 8 | std::uint64_t{t.turned} << 16 |
+                 std::uint64_t{entry.blank} << 17 | std::uint64_t{entry.noUpdate} << 18 |
+                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.scale)) << 32);
+  h = mix(h, std::uint64_t{floatBits(t.c)} | std::uint64_t{floatBits(t.ky)} << 32);
+  return mix(h, floatBits(t.kx));
+}
+
+}  // namespace
+
+TurtleCache::TurtleCache() : slots_(kSlots, kEmpty) {}
+
 const TurtleProgram* TurtleCache::find(std::string_view text, const TurtleEntry& entry) const {
-  const auto it = programs_.find(text);
-  if (it == programs_.end()) return nullptr;
-  for (const Variant& v : it->second)
-    if (sameEntry(v.entry, entry)) return &v.program;
-  return nullptr;
+  const std::uint64_t hash = keyHash(text, entry);
+  for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    const std::uint32_t index = slots_[slot];
+    if (index == kEmpty) return nullptr;
+    const Kept& k = kept_[index];
+    if (k.hash == hash && k.text == text && sameEntry(k.entry, entry)) return &k.program;
+  }
 }
 
 const TurtleProgram& TurtleCache::add(std::string_view text, const TurtleEntry& entry, TurtleProgram program) {
-  if (count_ >= kCapacity) {
-    programs_.clear();
-    count_ = 0;
+  if (kept_.size() >= kCapacity) {
+    kept_.clear();
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
   }
-  auto it = programs_.find(text);
-  if (it == programs_.end()) it = programs_.emplace(std::string(text), std::vector<Variant>{}).first;
-  it->second.push_back(Variant{entry, std::move(program)});
-  ++count_;
-  return it->second.back().program;
+  const std::uint64_t hash = keyHash(text, entry);
+  std::size_t slot = hash & (kSlots - 1);
+  while (slots_[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
+  slots_[slot] = static_cast<std::uint32_t>(kept_.size());
+  kept_.push_back(Kept{hash, std::string(text), entry, std::move(program)});
+  return kept_.back().program;
 }
 
 }  // namespace marevol

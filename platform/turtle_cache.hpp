@@ -12,10 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/screen.hpp"
@@ -58,31 +56,35 @@ struct TurtleProgram {
   bool refused = false;
 };
 
-// Worked-out strings by text and entry. The game's strings come in a few
-// hundred variants at most; beyond kCapacity the cache starts afresh, so that
-// arbitrary strings cannot make it grow without bound.
+// Worked-out strings by text and entry, in an open-addressing table keyed by a
+// hash of both (a lookup is one hash of the text and a comparison or two). The
+// game's strings come in a few hundred variants at most; beyond kCapacity the
+// cache starts afresh, so that arbitrary strings cannot make it grow without bound.
 class TurtleCache {
  public:
   static constexpr std::size_t kCapacity = 1024;
+
+  TurtleCache();
 
   // A buffer for joining a string's pieces, kept so that joining does not allocate.
   std::string& joinBuffer() { return joined_; }
 
   const TurtleProgram* find(std::string_view text, const TurtleEntry& entry) const;
   const TurtleProgram& add(std::string_view text, const TurtleEntry& entry, TurtleProgram program);
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return kept_.size(); }
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  struct Variant {
+  struct Kept {
+    std::uint64_t hash;
+    std::string text;
     TurtleEntry entry;
     TurtleProgram program;
   };
-  std::unordered_map<std::string, std::vector<Variant>, TextHash, std::equal_to<>> programs_;
-  std::size_t count_ = 0;
+  static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two, at most half full
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  std::vector<Kept> kept_;
+  std::vector<std::uint32_t> slots_;  // indices into kept_, or kEmpty
   std::string joined_;
 };
 
