@@ -2,6 +2,8 @@
 // setting gives at every heading, and how speed and drift move the boat.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sim/sailing.hpp"
 
 namespace marevol {
@@ -90,6 +92,22 @@ TEST(RuleSailing, MovementPerHeadingWithDrift) {
     EXPECT_EQ(st.scroll, c.scroll) << "heading " << c.heading << " drift " << c.drift;
     EXPECT_EQ(st.boatY, 130 + c.dy) << "heading " << c.heading << " drift " << c.drift;
   }
+}
+
+// The easing adds the single-precision constants 0.2 and -0.2
+// (+-0.200000003). From the rest just below 0 that the speed reaches coming
+// down to a target of 0, a rise toward 1/3 gives exactly 2^-25; 0.2 in higher
+// precision would give 2.68e-8.
+TEST(RuleSailing, EasingAddsTheSinglePrecisionSteps) {
+  RaceState st = boatAt(0, 4, 0, 6);  // sector 4: target 0
+  st.speed = 1.8000001907f;
+  for (int n = 0; n < 10; ++n) sailingStep(st);
+  ASSERT_FLOAT_EQ(st.speed, -0.19999997f);
+  st.windDir = 0;  // sector 0, sail 1 at strength 1: target 1/3
+  st.sail = 1;
+  st.windStrength = 1;
+  sailingStep(st);
+  EXPECT_EQ(st.speed, std::ldexp(1.0f, -25));
 }
 
 }  // namespace

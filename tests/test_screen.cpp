@@ -186,6 +186,11 @@ TEST_F(ScreenModelTest, ClippedLineEqualsLineBetweenClippedEnds) {
       {"whole part of a steep quotient", -3, 0, 2, 17, 0, 10, 2, 17},
       {"both ends outside, opposite sides", -20, 50, 700, 60, 0, 50, 639, 59},
       {"left then above", -10, -10, 20, 20, 0, 0, 20, 20},
+      // Beyond two edges: the right edge is taken before the top one.
+      {"right before above", 624, 9, 649, -15, 624, 9, 634, 0},
+      // Both ends outside: the first end point is moved first; moving the
+      // second first would leave nothing (it would land at (640, 0)).
+      {"first end first", 656, 5, 617, -7, 639, 0, 639, 0},
   };
   for (const Case& c : cases) {
     screen.clearScreen();
