@@ -46,6 +46,9 @@ constexpr auto kUnpacedPump = std::chrono::milliseconds(1);
 // While paused nothing moves: the wait wakes for events and signals only,
 // and at least this often.
 constexpr int kPausedSliceMs = 250;
+// At the end, the display server's time to take SDL's last messages to the
+// window before the window goes (see ~SdlBackend).
+constexpr Uint32 kCloseGraceMs = 30;
 // How long a note (a screenshot written) stays in the title.
 constexpr auto kNoteShown = std::chrono::seconds(4);
 // The screenshot key's picture: 5 x 12 pixels per screen pixel, exactly 4:3.
@@ -275,6 +278,15 @@ SdlBackend::SdlBackend(const SdlOptions& options)
 SdlBackend::~SdlBackend() {
   outputsFinished();
   audio_.reset();
+  // An event that arrived while SDL waited for events (the window's close,
+  // say) made SDL send a wake-up message to the window over a second display
+  // connection. Should the display server take that message only after the
+  // window is gone, the program would end with an X error (status 1); so the
+  // window is hidden first and the server given a moment before it goes.
+  SDL_HideWindow(window_);
+  SDL_PumpEvents();
+  SDL_Delay(kCloseGraceMs);
+  SDL_PumpEvents();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -381,9 +393,17 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
   // The desktop's own repeat is not used: held keys repeat at the PC's rate
   // (pumpEvents). A repeated text key's text is dropped as well.
   // (A key without text sends none, and the next key-down clears the mark.)
+  // A "repeat" of a key that is not held here (the desktop lost track of a
+  // release, as when a tool remaps keys to type a character) counts as a
+  // new press; modifiers and the window's own keys never repeat.
   if (k.repeat != 0) {
-    dropText_ = true;
-    return;
+    if (repeat_.holding() && repeat_.held() == sym) {
+      dropText_ = true;
+      return;
+    }
+    const bool ownKey = sym == SDLK_F11 || sym == SDLK_F12 || sym == SDLK_PAUSE || sym == SDLK_RETURN ||
+                        sym == SDLK_KP_ENTER;
+    if (isModifierKey(sym) || ownKey) return;
   }
   dropText_ = false;
   if (isModifierKey(sym)) {
