@@ -223,6 +223,7 @@ class LineParser {
 }  // namespace
 
 ScriptLineKind scriptLineKind(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::size_t i = 0;
   while (i < line.size() && isBlank(line[i])) ++i;
   auto word = [&](std::string_view w) {

@@ -53,14 +53,14 @@ TEST(ScriptFileTest, StreamHandsTheRunWhatTheScriptInMemoryDoes) {
   // CR LF ends, a last line without its LF and a wait line after the frames.
   const std::string text =
       "# a comment\r\nwait Shift\nframe 1 Right\nclock 1 100.25\nclock 1 100.5\nwait\n"
-      "frame 3 Up Up\nframe 3 \"ab\"\n\nclock 4 43200.00\nwait Space Esc\nframe 7 Code:9\nframe 9 F10\nwait a";
+      "frame 3 Up Up\nframe 3 \"ab\"\n\nclock 4 43200.00\nwait Space Esc\nframe 7 Code:9\nwait\r\nframe 9 F10\nwait a";
   dir.write("s.script", text);
   ScriptFileInfo info;
   std::unique_ptr<ScriptSource> stream = openScriptFile("s.script", info);
   ScriptInMemory memory(parseScript(text));
   EXPECT_TRUE(info.inOrder);
   EXPECT_EQ(info.lastFrame, 9u);
-  EXPECT_EQ(info.lines, 14u);
+  EXPECT_EQ(info.lines, 15u);
   for (std::uint64_t waitEvery : {1u, 2u, 5u}) {
     std::unique_ptr<ScriptSource> s = openScriptFile("s.script", info);
     ScriptInMemory m(parseScript(text));
