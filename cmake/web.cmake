@@ -31,10 +31,42 @@ target_link_options(marevol PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
+# --- the course editor's engine: checker, picture and solver ----------------
+add_executable(marevol_studio
+  support/course_records.cpp
+  support/probe_offsets.cpp
+  support/temp_dir.cpp
+  support/trace_fields.cpp
+  tools/course/course_check.cpp
+  tools/course/course_picture.cpp
+  tools/course/course_screen.cpp
+  tools/course/course_text.cpp
+  tools/course/diagnosis.cpp
+  tools/course/line_ends.cpp
+  tools/course/mends.cpp
+  tools/course/report_format.cpp
+  tools/course/solve_command.cpp
+  tools/search/beam_search.cpp
+  tools/search/boat_model.cpp
+  tools/search/course_model.cpp
+  tools/search/course_solver.cpp
+  tools/search/plan_player.cpp
+  tools/search/replay_script.cpp
+  tools/search/wind_forecast.cpp
+  tools/search/worker_team.cpp
+  tools/studio/studio_wasm.cpp)
+target_link_libraries(marevol_studio PRIVATE marevol_core marevol_warnings)
+target_link_options(marevol_studio PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createStudio -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
+  "-sEXPORTED_FUNCTIONS=['_studio_check','_studio_courses','_studio_paint','_studio_picture_width','_studio_picture_height','_studio_display_rgb','_studio_solve','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8']")
+
 set(MAREVOL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(web_page_files
   web/page/index.html
   web/page/style.css
+  web/page/js/editor.js
   web/page/js/engine.js
   web/page/js/keys.js
   web/page/js/main.js
@@ -73,7 +105,12 @@ add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol.js ${MAREVOL_SITE_DIR}/mar
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:marevol>/marevol.js $<TARGET_FILE_DIR:marevol>/marevol.wasm
           ${MAREVOL_SITE_DIR}/
   DEPENDS marevol VERBATIM)
-add_custom_target(marevol_site ALL DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js)
+add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol_studio.js ${MAREVOL_SITE_DIR}/marevol_studio.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:marevol_studio>/marevol_studio.js
+          $<TARGET_FILE_DIR:marevol_studio>/marevol_studio.wasm ${MAREVOL_SITE_DIR}/
+  DEPENDS marevol_studio VERBATIM)
+add_custom_target(marevol_site ALL DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js
+  ${MAREVOL_SITE_DIR}/marevol_studio.js)
 
 # --- the unit tests under node ----------------------------------------------
 if(MAREVOL_TESTS)

@@ -130,7 +130,9 @@ std::string courseLine(const CourseSolution& s, const std::string& replayPath) {
   return out.str();
 }
 
-std::string courseJson(const CourseSolution& s, const std::string& replayPath) {
+}  // namespace
+
+std::string courseSolutionJson(const CourseSolution& s, const std::string& replayPath) {
   std::string histories = "[";
   for (const TryResult& t : s.tries) {
     if (histories.size() > 1) histories += ',';
@@ -170,7 +172,6 @@ std::string courseJson(const CourseSolution& s, const std::string& replayPath) {
   return c.finish();
 }
 
-}  // namespace
 
 int solveCommand(const std::vector<std::string>& args) {
   SolveArgs sa;
@@ -245,7 +246,7 @@ int solveCommand(const std::vector<std::string>& args) {
     else status = 1;
     if (sa.json) {
       if (!coursesJson.empty()) coursesJson += ',';
-      coursesJson += courseJson(s, replayPath);
+      coursesJson += courseSolutionJson(s, replayPath);
     } else {
       std::cout << courseLine(s, replayPath) << "\n" << std::flush;
     }

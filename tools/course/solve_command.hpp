@@ -13,4 +13,8 @@ int solveCommand(const std::vector<std::string>& args);
 
 extern const char* const kSolveUsage;
 
+struct CourseSolution;
+// One course's object of solve's JSON ("replay" names `replayPath`, or null).
+std::string courseSolutionJson(const CourseSolution& s, const std::string& replayPath);
+
 }  // namespace marevol

@@ -4,7 +4,10 @@
 //   status()   {frame, ended, exitStatus, tones}
 //   colours()  Uint8Array of the 128 000 colour numbers of the screen now
 //   trace()    the JSON Lines trace text, with trace=1
+//   editor     the course editor: text(), courses(), findings(), solution(), state()
+//   editorReady()  resolves once the editor's engine is loaded
 
+import { Editor } from './editor.js';
 import { Engine } from './engine.js';
 import { readParams } from './params.js';
 import { Player } from './player.js';
@@ -28,6 +31,27 @@ async function boot() {
     colours: () => engine.colours(),
     trace: () => engine.trace(),
   };
+  const showView = (name) => {
+    for (const v of ['player', 'editor']) {
+      document.getElementById(v).hidden = v !== name;
+      document.getElementById(`tab-${v}`).setAttribute('aria-selected', String(v === name));
+    }
+  };
+  // The editor plays its course as the file marevol.dat, with a replay when given.
+  const editor = new Editor(document.getElementById('editor'), {
+    play: (courseText, replayText) => {
+      engine.writeFile('/marevol.dat', new TextEncoder().encode(courseText));
+      if (replayText) engine.writeFile('/tmp/editor-replay.script', new TextEncoder().encode(replayText));
+      showView('player');
+      player.tell(replayText ? 'Playing the editor\'s course with its solution.' : 'Playing the editor\'s course.');
+      player.play(replayText ? '/tmp/editor-replay.script' : '');
+    },
+  });
+  document.getElementById('tab-player').addEventListener('click', () => showView('player'));
+  document.getElementById('tab-editor').addEventListener('click', () => showView('editor'));
+  globalThis.marevol.editor = editor.api();
+  const editorReady = editor.start().catch((e) => player.tell(`The course editor is not available: ${e.message || e}`));
+  globalThis.marevol.editorReady = () => editorReady.then(() => true);
   if (settings.problems.length > 0) player.tell(`Not understood, left at the default: ${settings.problems.join(', ')}.`);
   try {
     const [course, replay] = await Promise.all([
