@@ -21,7 +21,7 @@ sdl=${MAREVOL_BENCH_SDL:-ON}
 log="$dir/bench-build.log"
 mkdir -p "$dir"
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAREVOL_SDL="$sdl" &&
-       cmake --build "$dir" -j"$(nproc)" --target marevol marevol_bench; } >"$log" 2>&1; then
+       cmake --build "$dir" -j"$(nproc)" --target marevol marevol_bench marevol-pilot; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
@@ -63,4 +63,16 @@ for course in heaviest synthetic30; do
   awk -v f="$frames" -v w="$wall" -v k="$rss_kb" 'BEGIN {
     printf "wall time: %.2f s\nframes per second: %.0f\npeak resident memory: %.2f MB (%d kB)\n",
            w, (w > 0 ? f / w : 0), k / 1024, k }'
+done
+
+# The pilot on the default file: every course searched and played, every
+# replay played back; its replays must be the committed ones.
+echo "== the pilot on data/marevol.dat"
+for threads in 1 4; do
+  /usr/bin/time -f '%e %M' -o "$work/pilot-time.txt" "$root/$dir/marevol-pilot" --threads "$threads" \
+    "$root/data/marevol.dat" "$work/pilot" >/dev/null 2>&1
+  read -r wall rss_kb <"$work/pilot-time.txt"
+  same=$(diff -rq "$work/pilot" "$root/data/replays" >/dev/null && echo "the committed replays" || echo "OTHER replays")
+  awk -v t="$threads" -v w="$wall" -v k="$rss_kb" -v s="$same" 'BEGIN {
+    printf "%d thread(s): wall time %.2f s, peak resident memory %.1f MB, %s\n", t, w, k / 1024, s }'
 done
