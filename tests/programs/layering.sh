@@ -28,6 +28,9 @@ check "game code includes SDL, a tool, the support library, tests, benchmarks or
 check "platform/ includes game code" \
   "$(grep -Hn '#include "\(flow\|sim\|display\)/' platform/*.?pp platform/*/*.?pp | grep -v '^platform/web/web_main\.cpp:' || true)"
 
+check "a file(GLOB) in the build: list the files by name" \
+  "$(grep -Hn 'file(GLOB' CMakeLists.txt cmake/*.cmake || true)"
+
 # Every C++ source and every program test of the tree is named in the build
 # (there is no file(GLOB)).
 unlisted=""
