@@ -112,6 +112,16 @@ add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol_studio.js ${MAREVOL_SITE_D
 add_custom_target(marevol_site ALL DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js
   ${MAREVOL_SITE_DIR}/marevol_studio.js)
 
+# Headless replays timed whole under node, against the native build's
+# (BENCHMARKS.md).
+if(MAREVOL_BENCHMARKS)
+  add_executable(marevol_replay_speed bench/replay_speed.cpp)
+  target_link_libraries(marevol_replay_speed PRIVATE marevol_core marevol_warnings)
+  # Built as the page is (asyncify), to give the page's frame cost.
+  target_link_options(marevol_replay_speed PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+endif()
+
 # --- the unit tests under node ----------------------------------------------
 if(MAREVOL_TESTS)
   enable_testing()

@@ -3,8 +3,9 @@
 // file in place, later ones for "Play it now", a replay or "Play again").
 //
 // Every session is recorded into the page's recording buffer in the
-// recording format, so "Download recording" can save it at any moment; with
-// trace=1 the trace goes into the page's trace buffer.
+// recording format, so "Download recording" can save it at any moment (while
+// the session runs it is a recording cut short, which replays with
+// --partial); with trace=1 the trace goes into the page's trace buffer.
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -75,7 +76,7 @@ void runSession(const page::SessionRequest& request) {
   const int status = runToEnd(game);
   if (trace) trace->flush();
   traceOut.flush();
-  recorder.flush();
+  recorder.finish();  // the end line: the recording is complete
   recordOut.flush();
   // While the screen still exists: the page shows and keeps its last picture.
   web.showLastPicture();

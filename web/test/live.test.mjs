@@ -196,3 +196,24 @@ test('touch controls: the title, steering, the motor', async () => {
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('fps= sets the base rate and delay= (the command-line number) slows every frame', async () => {
+  // 2500 busy-wait passes add 50 ms to a frame: 1 / (1/18.2 s + 50 ms).
+  const cases = [['fps=40', 40], ['delay=2500', 1 / (65536 / 1193180 + 0.05)], ['fps=30&delay=%20%201%205%200%200', 1 / (1 / 30 + 0.03)]];
+  for (const [query, expected] of cases) {
+    const page = await openPage(browser);
+    await page.goto(`${site.url}?mute=1&trace=1&${query}`);
+    await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
+    await page.keyboard.press('Shift');
+    await waitForFrame(page, 3);
+    const [f0, t0] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+    await sleep(2500);
+    const [f1, t1] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+    const rate = ((f1 - f0) * 1000) / (t1 - t0);
+    const ends = (await frames(page)).filter((f) => f.frame > f0 && f.frame <= f1).map((f) => f.end);
+    assert.ok(ends.every((e) => e === 'next'), `${query}: the race did not run on`);
+    assert.ok(rate > expected * 0.85 && rate < expected * 1.03, `${query}: ${rate.toFixed(2)} frames/s, not ${expected.toFixed(2)}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
