@@ -308,7 +308,7 @@ namespace {
 
 // Sets `rows` rows of `width` bytes (1..640) to `value`, one screen row apart.
 // Boxes are mostly narrow (the course's erase strips are a few pixels wide), so
-// a row is written with plain stores of 16, 8, 4 or 1 bytes, the last store of
+// a row is written with plain stores of 16, 8, 4, 2 or 1 bytes, the last store of
 // a row overlapping the one before it, instead of a memset call (or the string
 // store instruction a compiler makes of it) whose start-up cost would outweigh
 // a short row.
@@ -334,12 +334,16 @@ void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8
       std::memcpy(p, &half, 4);
       std::memcpy(p + width - 4, &half, 4);
     });
-  } else {
+  } else if (width >= 2) {
+    const auto two = static_cast<std::uint16_t>(word);
     eachRow([&](std::uint8_t* p) {
-      p[0] = value;
+      std::memcpy(p, &two, 2);
       p[width - 1] = value;
-      p[width / 2] = value;
     });
+  } else {
+    // One column: every obstacle the course has scrolled past is drawn as one
+    // at the panel's edge.
+    eachRow([&](std::uint8_t* p) { p[0] = value; });
   }
 }
 

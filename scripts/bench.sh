@@ -17,11 +17,12 @@ root=$(pwd)
 dir=${MAREVOL_BENCH_BUILD:-build-release}
 frames=${MAREVOL_BENCH_FRAMES:-100000}
 sdl=${MAREVOL_BENCH_SDL:-ON}
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # the machine is shared
 
 log="$dir/bench-build.log"
 mkdir -p "$dir"
 if ! { cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAREVOL_SDL="$sdl" &&
-       cmake --build "$dir" -j"$(nproc)" --target marevol marevol_bench marevol-pilot; } >"$log" 2>&1; then
+       cmake --build "$dir" -j"$jobs" --target marevol marevol_bench marevol-pilot; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
