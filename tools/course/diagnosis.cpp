@@ -30,16 +30,6 @@ bool present(const CourseFileReport& r, const CourseProblem& p) {
   return std::any_of(r.problems.begin(), r.problems.end(), [&](const CourseProblem& q) { return sameProblem(p, q); });
 }
 
-std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
-
-std::string place(const CourseProblem& p) {
-  std::string s;
-  if (p.course > 0) s += "course " + std::to_string(p.course);
-  if (p.record > 0) s += (s.empty() ? "" : ", ") + std::string("record ") + std::to_string(p.record);
-  s += (s.empty() ? "" : ", ") + std::string("offset ") + std::to_string(p.offset);
-  return s;
-}
-
 // The cause's own statement, from the problems of its kind in the reading it
 // was found in.
 std::string causeMessage(const std::string& kind, const CourseFileReport& r, std::string_view bytes,
@@ -135,13 +125,13 @@ std::string formatDiagnosis(const Diagnosis& d) {
     for (std::size_t n : cause.follows) {
       const CourseProblem& p = r.problems[n];
       if (p.kind == cause.kind) continue;  // the cause itself, said above
-      out << "    follows from it: " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
+      out << "    follows from it: " << problemLine(p) << "\n";
     }
     followed += cause.follows.size();
   }
   for (std::size_t n : d.others) {
     const CourseProblem& p = r.problems[n];
-    out << "  " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
+    out << "  " << problemLine(p) << "\n";
   }
   out << "  mended, the file reads as " << plural(d.mended.courses.size(), "course", "courses");
   if (d.mended.problems.empty()) {
@@ -152,7 +142,7 @@ std::string formatDiagnosis(const Diagnosis& d) {
   }
   out << "\n";
   for (const CourseProblem& p : d.mended.problems)
-    out << "    " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
+    out << "    " << problemLine(p) << "\n";
   out << r.file << ": " << plural(r.errorCount(), "error", "errors") << ", "
       << plural(r.warningCount(), "warning", "warnings") << ", " << followed << " of them from "
       << plural(d.causes.size(), "cause", "causes") << "\n";

@@ -10,8 +10,6 @@ namespace marevol {
 
 namespace {
 
-std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
-
 std::string place(const CourseProblem& p) {
   std::string s;
   if (p.course > 0) s += "course " + std::to_string(p.course);
@@ -21,6 +19,10 @@ std::string place(const CourseProblem& p) {
 }
 
 }  // namespace
+
+std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
+
+std::string problemLine(const CourseProblem& p) { return severityName(p.severity) + ": " + place(p) + ": " + p.message; }
 
 std::string formatReport(const CourseFileReport& r) {
   std::ostringstream out;
@@ -32,7 +34,7 @@ std::string formatReport(const CourseFileReport& r) {
         << numberText(c.length) << ", offset " << c.offset << (c.terminated ? "" : ", no -1") << "\n";
   }
   for (const CourseProblem& p : r.problems)
-    out << "  " << severityName(p.severity) << ": " << place(p) << ": " << p.message << "\n";
+    out << "  " << problemLine(p) << "\n";
   out << r.file << ": ";
   if (r.problems.empty()) {
     out << "no problems\n";

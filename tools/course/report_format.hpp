@@ -7,6 +7,12 @@
 
 namespace marevol {
 
+// "error" or "warning".
+std::string severityName(Severity s);
+// One problem as the text report writes it, without indent or line end:
+// "warning: course 1, record 2, offset 40: message".
+std::string problemLine(const CourseProblem& p);
+
 // Human-readable report: a header line, one line per course, one per problem,
 // and a closing count.
 std::string formatReport(const CourseFileReport& report);
