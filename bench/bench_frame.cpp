@@ -40,7 +40,7 @@ struct Cycle {
   std::vector<std::int64_t> paint;  // pixel writes of each frame of the cycle
   std::vector<float> scrolls;       // scroll at the start of each frame
   PaintCount sum;
-  double boundNs = 0;  // memset bound per frame over the cycle
+  double boundNs = 0;  // memset bound per frame over the cycle, timed after each run of frames
   int crashes = 0;
   std::size_t length() const { return paint.size(); }
 };
@@ -76,7 +76,6 @@ Cycle& cycleFor(const std::string& name) {
   if (!c->middle) c->middle = s.snapshot();
   s.restore(*c->start);
   c->index = 0;
-  c->boundNs = memsetBoundNs(c->paint, 0.3);
   return *cycles.emplace(name, std::move(c)).first->second;
 }
 
@@ -116,7 +115,9 @@ void frameBenchmark(benchmark::State& state, const std::string& name) {
     if (i < part) partSum += c.paint[i];
   }
   const double painted = (static_cast<double>(whole) * static_cast<double>(cycleSum) + static_cast<double>(partSum)) / n;
-  // The memset bound scales with the pixels written.
+  // The memset bound scales with the pixels written. It is timed right after
+  // the frames, so that both meet the same load on a shared machine.
+  c.boundNs = memsetBoundNs(c.paint, 0.1);
   const double bound = c.boundNs * painted / (static_cast<double>(cycleSum) / static_cast<double>(c.length()));
   state.counters["painted_px"] = painted;
   state.counters["memset_ns"] = bound;
