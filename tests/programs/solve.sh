@@ -3,13 +3,8 @@
 # the course in the game; courses that cannot be won are refused with where
 # the water ends; seeded and reproducible; exit statuses and JSON.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
-contains() {  # contains NAME FILE TEXT
-  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; cat "$2"; fail=1; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 # plays REPLAY of course K of FILE headless: "completions crashes"
 plays() {
   "$MAREVOL" --headless --quiet --course-file "$1" --start-course "$2" --script "$3" --trace play.jsonl

@@ -2,13 +2,8 @@
 # --start-course K: the first load reads K courses and plays the last one, so
 # the game starts on course K as if the courses before it had been won.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
-contains() {  # contains NAME FILE TEXT
-  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; cat "$2"; fail=1; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf 'wait Shift\n' >title.script
@@ -29,6 +24,12 @@ check "--start-course 3: no crash, no completion, five lives" \
   '0 0 4' "$(grep -c '"event":"crash"' t3.jsonl) $(grep -c '"end":"complete"' t3.jsonl) $(grep -c '"lives":5' t3.jsonl)"
 check "--start-course 3: the first frame is the start of a course" 1 \
   "$(grep '"frame":1,' t3.jsonl | grep -c '"scroll":1,"fuel":500')"
+
+# With --course-file, from another folder: the same start on course 3.
+mkdir elsewhere && cp marevol.dat elsewhere/designer.dat && mkdir run && cd run
+"$MAREVOL" --headless --quiet --script ../title.script --frames 4 --trace t3f.jsonl --course-file ../elsewhere/designer.dat --start-course 3
+check "--course-file with --start-course: the same run" same "$(cmp t3f.jsonl ../t3.jsonl && echo same)"
+cd ..
 
 # Course 2 restarts itself after each crash: the crash never loads course 3.
 "$MAREVOL" --headless --quiet --script title.script --frames 3 --trace t2.jsonl --start-course 2

@@ -266,8 +266,7 @@ int fix(const std::vector<std::string>& args) {
   if (after.problems.size() > 0) {
     std::cout << "what remains, which fix cannot mend:\n";
     for (const CourseProblem& p : after.problems)
-      std::cout << "    " << (p.severity == Severity::Error ? "error" : "warning") << " at offset " << p.offset
-                << ": " << p.message << "\n";
+      std::cout << "    " << severityName(p.severity) << " at offset " << p.offset << ": " << p.message << "\n";
     std::cout << fa.out << ": " << after.errorCount() << " errors, " << after.warningCount() << " warnings\n";
   } else {
     std::cout << fa.out << ": no problems remain\n";

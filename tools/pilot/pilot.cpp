@@ -19,7 +19,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "flow/game.hpp"
@@ -49,9 +48,10 @@ const char* const kScriptHeader =
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The plan does not depend on the number of threads; four keep the pilot
-  // quick without taking the machine.
-  std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  // The plan does not depend on the number of threads. One by default: the
+  // threads meet once per searched frame, which costs more than it gains on a
+  // machine whose cores are all busy (--threads 4 helps on an idle one).
+  std::size_t threads = 1;
   if (args.size() >= 2 && args[0] == "--threads") {
     threads = std::clamp<std::size_t>(std::strtoul(args[1].c_str(), nullptr, 10), 1, 64);
     args.erase(args.begin(), args.begin() + 2);
