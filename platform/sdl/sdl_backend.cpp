@@ -11,6 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,12 +23,14 @@
 
 #include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/png_writer.hpp"
 #include "platform/printable.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/sdl/key_repeat.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/settings_file.hpp"
 #include "platform/sdl/screenshot_file.hpp"
 #include "platform/sdl/window_layout.hpp"
 
@@ -49,6 +55,10 @@ constexpr int kPausedSliceMs = 250;
 // At the end, the display server's time to take SDL's last messages to the
 // window before the window goes (see ~SdlBackend).
 constexpr Uint32 kCloseGraceMs = 30;
+// Held-key numbers of controller buttons and stick directions (key codes of
+// the keyboard stay below these).
+constexpr std::int64_t kControllerId = std::int64_t{1} << 40;
+constexpr std::int64_t kStickId = kControllerId + 1000;
 // How long a note (a screenshot written) stays in the title.
 constexpr auto kNoteShown = std::chrono::seconds(4);
 // The screenshot key's picture: 5 x 12 pixels per screen pixel, exactly 4:3.
@@ -133,6 +143,11 @@ class SdlBackend final : public Backend {
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void handleKeyDown(const SDL_KeyboardEvent& k);
+  // Game controllers: buttons and the left stick as the game's keys.
+  void handleControllerButton(const SDL_ControllerButtonEvent& b, bool down);
+  void handleControllerAxis(const SDL_ControllerAxisEvent& a);
+  void controllerPress(std::int64_t id, const KeyDown& key);
+  void controllerRelease(std::int64_t id);
   void pushKey(const KeyDown& key);
   // Sleeps until `deadline`, taking events; with a sink, returns true as soon
   // as a key-down has been handed to it. With `pausable`, time spent paused
@@ -145,6 +160,10 @@ class SdlBackend final : public Backend {
   void waitWhilePaused();
   // The pacing wait of a race frame, just before its key poll.
   void waitForFramePoll();
+
+  // The settings file.
+  void loadSettings();
+  void saveSettings();
 
   // Pause and title.
   void setPause(PauseState state);
@@ -189,6 +208,14 @@ class SdlBackend final : public Backend {
   std::vector<KeyDown> heldKeys_;
   bool heldAwaitsText_ = false;  // its keys come with the text input that follows
   bool dropText_ = false;        // the desktop's own repeat of a text key
+
+  int stickX_ = 0, stickY_ = 0;  // the left stick: -1, 0 or 1 on each axis
+
+  // The player's settings file and the keys of their own it gives.
+  sdl::Settings settings_;
+  std::string settingsPath_;
+  std::map<SDL_Keycode, KeyDown> ownKeys_;
+  bool lineInput_ = false;  // a file name is being typed: keys of one's own are off
 
   PauseState pause_ = PauseState::Running;
   std::string note_;
@@ -237,6 +264,8 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     throw std::runtime_error("cannot open a display: no X11 or Wayland display found (is DISPLAY set?)");
   }
 
+  loadSettings();
+
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) {
     SDL_DisplayMode mode;
@@ -262,6 +291,12 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     throw std::runtime_error("cannot draw in the window: " + reason);
   }
   SDL_StartTextInput();
+  // Game controllers play too; without the subsystem the keyboard alone does.
+  // Their events are taken whether or not the window has the focus (a window
+  // without a window manager never gets it); the backend itself drops them
+  // while the game is paused in the background.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) SDL_GameControllerEventState(SDL_ENABLE);
 
   paced_ = options_.fps > 0.0 && std::isfinite(options_.fps);
   if (paced_) framePeriod_ = toDuration(1.0 / options_.fps);
@@ -295,6 +330,58 @@ bool SdlBackend::outputsFinished() {
   if (!exitShotWritten_ && !options_.exitScreenshot.empty()) saveWindowPicture(options_.exitScreenshot);
   exitShotWritten_ = true;
   return !outputFailed_;
+}
+
+// --- settings --------------------------------------------------------------
+
+void SdlBackend::loadSettings() {
+  settingsPath_ = sdl::settingsPath();
+  if (settingsPath_.empty()) return;
+  std::ifstream in(settingsPath_, std::ios::binary);
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> problems;
+    settings_ = sdl::parseSettings(text.str(), problems);
+    for (const std::string& p : problems) std::fprintf(stderr, "marevol: %s, %s\n", settingsPath_.c_str(), p.c_str());
+  } else {
+    // A first run: the file is written with every setting, for the player
+    // to find and edit.
+    saveSettings();
+  }
+  // The command line's options come first; the file fills in the rest.
+  if (options_.scale <= 0) options_.scale = settings_.scale;
+  options_.fullscreen = options_.fullscreen || settings_.fullscreen;
+  options_.mute = options_.mute || settings_.mute;
+  for (const sdl::KeyBinding& b : settings_.keys) {
+    if (b.keyName.empty()) continue;
+    const SDL_Keycode sym = SDL_GetKeyFromName(b.keyName.c_str());
+    if (sym == SDLK_UNKNOWN) {
+      std::fprintf(stderr, "marevol: %s: no key is called \"%s\" (%s)\n", settingsPath_.c_str(), b.keyName.c_str(),
+                   sdl::gameKeyName(b.key));
+      continue;
+    }
+    KeyDown key;
+    switch (b.key) {
+      case sdl::GameKey::SteerLeft: key = KeyDown::extended(KeyDown::kScanLeft); break;
+      case sdl::GameKey::SteerRight: key = KeyDown::extended(KeyDown::kScanRight); break;
+      case sdl::GameKey::SailUp: key = KeyDown::extended(KeyDown::kScanUp); break;
+      case sdl::GameKey::SailDown: key = KeyDown::extended(KeyDown::kScanDown); break;
+      case sdl::GameKey::Motor: key = KeyDown::character(' '); break;
+      case sdl::GameKey::End: key = KeyDown::character(27); break;
+    }
+    ownKeys_[sym] = key;
+  }
+}
+
+void SdlBackend::saveSettings() {
+  if (settingsPath_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
+  const std::string text = sdl::formatSettings(settings_);
+  const std::string reason =
+      replaceFile(settingsPath_, [&text](std::FILE* f) { return writeBytes(f, text.data(), text.size()); });
+  if (!reason.empty()) std::fprintf(stderr, "marevol: cannot write %s: %s\n", settingsPath_.c_str(), reason.c_str());
 }
 
 // --- events ----------------------------------------------------------------
@@ -362,6 +449,17 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
       break;
     case SDL_KEYUP:
       repeat_.release(e.key.keysym.sym);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      // Kept open until SDL_Quit closes it.
+      SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      handleControllerButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      handleControllerAxis(e.caxis);
       break;
     case SDL_TEXTINPUT: {
       if (dropText_) {
@@ -438,6 +536,16 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     return;
   }
   repeat_.press(sym, Clock::now());
+  // A key of one's own gives its game key (and not its text), except while a
+  // file name is typed.
+  if (!lineInput_) {
+    const auto own = ownKeys_.find(sym);
+    if (own != ownKeys_.end()) {
+      pushKey(own->second);
+      dropText_ = true;
+      return;
+    }
+  }
   for (const ExtendedKey& x : kExtendedKeys) {
     if (x.sym == sym) {
       pushKey(KeyDown::extended(x.scan));
@@ -467,6 +575,72 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     return;
   }
   heldAwaitsText_ = true;
+}
+
+// --- game controllers ---------------------------------------------------------
+
+void SdlBackend::controllerPress(std::int64_t id, const KeyDown& key) {
+  if (pause_ == PauseState::Background) return;
+  if (pause_ == PauseState::PauseKey) {
+    // As on the keyboard, the next key ends the Pause key's pause and is
+    // taken by it.
+    setPause(PauseState::Running);
+    return;
+  }
+  keys_.push_back(key);
+  heldKeys_.assign(1, key);
+  heldAwaitsText_ = false;
+  repeat_.press(id, Clock::now());
+}
+
+void SdlBackend::controllerRelease(std::int64_t id) { repeat_.release(id); }
+
+void SdlBackend::handleControllerButton(const SDL_ControllerButtonEvent& b, bool down) {
+  const std::int64_t id = kControllerId + b.button;
+  if (!down) {
+    controllerRelease(id);
+    return;
+  }
+  switch (b.button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: controllerPress(id, KeyDown::extended(KeyDown::kScanLeft)); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: controllerPress(id, KeyDown::extended(KeyDown::kScanRight)); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: controllerPress(id, KeyDown::extended(KeyDown::kScanUp)); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: controllerPress(id, KeyDown::extended(KeyDown::kScanDown)); return;
+    case SDL_CONTROLLER_BUTTON_A: controllerPress(id, KeyDown::character(' ')); return;
+    case SDL_CONTROLLER_BUTTON_START: controllerPress(id, KeyDown::character(27)); return;
+    default:
+      // Any other button ends a wait, like a key that gives no text.
+      if (pause_ == PauseState::Background) return;
+      if (pause_ == PauseState::PauseKey) setPause(PauseState::Running);
+      else keys_.push_back(KeyDown::modifier());
+      return;
+  }
+}
+
+void SdlBackend::handleControllerAxis(const SDL_ControllerAxisEvent& a) {
+  // The left stick: pushed past a third of its way it is an arrow key held
+  // down; back towards the middle it is let go.
+  constexpr int kOn = 11000, kOff = 8000;
+  int* side = nullptr;
+  std::uint8_t minus = 0, plus = 0;
+  if (a.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    side = &stickX_;
+    minus = KeyDown::kScanLeft;
+    plus = KeyDown::kScanRight;
+  } else if (a.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    side = &stickY_;
+    minus = KeyDown::kScanUp;  // the stick pushed forward reads negative
+    plus = KeyDown::kScanDown;
+  } else {
+    return;
+  }
+  const int v = a.value;
+  const int now = v <= -kOn ? -1 : v >= kOn ? 1 : (v > -kOff && v < kOff) ? 0 : *side;
+  if (now == *side) return;
+  const std::int64_t id = kStickId + a.axis * 2;
+  if (*side != 0) controllerRelease(id + (*side > 0 ? 1 : 0));
+  *side = now;
+  if (now != 0) controllerPress(id + (now > 0 ? 1 : 0), KeyDown::extended(now > 0 ? plus : minus));
 }
 
 bool SdlBackend::handKeys(KeySink& sink) {
@@ -643,7 +817,10 @@ bool SdlBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
   const Clock::time_point deadline =
       ticks < 0 ? Clock::time_point::max() : Clock::now() + toDuration(static_cast<double>(ticks) * kTickSeconds);
   // A timed wait (the title, a crash) stands still while the game is paused.
-  return sleepUntil(deadline, &sink, kind == WaitKind::Timed);
+  lineInput_ = kind == WaitKind::LineInput;
+  const bool ended = sleepUntil(deadline, &sink, kind == WaitKind::Timed);
+  lineInput_ = false;
+  return ended;
 }
 
 void SdlBackend::playTone(int hz, double seconds) {
@@ -777,6 +954,9 @@ void SdlBackend::draw() {
 void SdlBackend::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // Remembered for the next start.
+  settings_.fullscreen = !full;
+  saveSettings();
   wholeWindow_ = true;
   drawPending_ = true;
 }

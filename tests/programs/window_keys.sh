@@ -77,6 +77,24 @@ echo "held Right for 2 s: $total heading steps, at most $most in one frame"
 if [ "$total" -ge 13 ] && [ "$total" -le 21 ]; then ok "held key repeats at the PC's rate"; else bad "$total steps"; fi
 [ "$most" -le 1 ] && ok "never two steps in one frame" || bad "$most steps in one frame"
 
+# --- Keys of one's own in the settings file; F11's fullscreen remembered.
+settings="$XDG_CONFIG_HOME/marevol/settings.ini"
+[ -f "$settings" ] && ok "a first run wrote the settings file" || bad "no $settings"
+grep -q '^steer-right = Right$' "$settings" && ok "it names the keys" || bad "settings: $(cat "$settings")"
+sed -i 's/^steer-right = .*/steer-right = D/' "$settings"
+start
+xdotool key --window "$window" shift
+sleep 0.5
+xdotool key --window "$window" d
+sleep 0.3
+xdotool key --window "$window" F11
+sleep 0.5
+finish
+grep -q '"heading":1' trace.jsonl && ok "a key of one's own steers" || bad "D did not steer"
+grep -q '^fullscreen = yes$' "$settings" && ok "fullscreen remembered" || bad "settings after F11: $(cat "$settings")"
+grep -q '^steer-right = D$' "$settings" && ok "the player's key kept" || bad "settings lost the key"
+rm -f "$settings"
+
 # --- Pausing: the Pause key until the next key, and a minimised window.
 start
 xdotool key --window "$window" shift

@@ -1,10 +1,11 @@
-// The window's key repeat, opening size and title.
+// The window's key repeat, opening size, title and settings file.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "platform/sdl/key_repeat.hpp"
+#include "platform/sdl/settings_file.hpp"
 #include "platform/sdl/window_layout.hpp"
 
 namespace marevol::sdl {
@@ -82,6 +83,49 @@ TEST(WindowLayout, TitleCarriesKeyHelpNotesAndThePause) {
   // A pause is shown over a note.
   EXPECT_EQ(windowTitle(PauseState::PauseKey, "x"), "MAREVOL II - paused: any key goes on");
   EXPECT_EQ(windowTitle(PauseState::Background, ""), "MAREVOL II - paused while in the background");
+}
+
+TEST(SettingsFile, ReadsKeysOfOnesOwnAndTheWindowAndSaysWhatItCannotUse) {
+  std::vector<std::string> problems;
+  const Settings s = parseSettings(
+      "# comment\n"
+      "steer-left = A   # with a comment\n"
+      "steer-right=D\n"
+      "motor = Left Shift\n"
+      "scale = 3\n"
+      "fullscreen = yes\n"
+      "mute = maybe\n"
+      "volume = 11\n"
+      "scale = 99\n"
+      "just words\n",
+      problems);
+  ASSERT_EQ(s.keys.size(), 6u);
+  EXPECT_EQ(s.keys[0].keyName, "A");
+  EXPECT_EQ(s.keys[1].keyName, "D");
+  EXPECT_EQ(s.keys[2].keyName, "Up");  // not given: the default
+  EXPECT_EQ(s.keys[4].keyName, "Left Shift");
+  EXPECT_EQ(s.scale, 3);
+  EXPECT_TRUE(s.fullscreen);
+  EXPECT_FALSE(s.mute);
+  const std::vector<std::string> expected = {"line 7: mute needs yes or no", "line 8: unknown setting \"volume\"",
+                                             "line 9: scale needs a whole number from 0 to 16",
+                                             "line 10: no \"name = value\""};
+  EXPECT_EQ(problems, expected);
+}
+
+TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
+  Settings s;
+  s.keys[3].keyName = "Keypad 2";
+  s.scale = 2;
+  s.mute = true;
+  std::vector<std::string> problems;
+  const Settings back = parseSettings(formatSettings(s), problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(formatSettings(back), formatSettings(s));
+  EXPECT_EQ(back.keys[3].keyName, "Keypad 2");
+  EXPECT_EQ(back.scale, 2);
+  EXPECT_TRUE(back.mute);
+  EXPECT_FALSE(back.fullscreen);
 }
 
 }  // namespace

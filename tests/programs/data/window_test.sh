@@ -30,6 +30,8 @@ window_test_cleanup() {
 }
 trap window_test_cleanup EXIT
 cd "$tmp"
+# The game's settings file goes here, not into the home folder.
+export XDG_CONFIG_HOME="$tmp/config"
 start_xvfb "${WINDOW_TEST_SCREEN:-1024x768x24}"
 
 start_window_manager() {
