@@ -235,42 +235,44 @@ void Screen::rasterLine(Point16 a, Point16 b, int colour) {
     std::swap(y0, y1);
   }
   const auto c = static_cast<std::uint8_t>(colour);
-  std::uint8_t* px = pixels_.data();
-  auto set = [&](std::int64_t x, std::int64_t y) {
-    px[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = c;
-  };
+  // The line is walked with a pointer: one byte right per x step, one row
+  // (640 bytes) up or down per y step; it stops on the last pixel, so that it
+  // never points off the screen.
+  std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0) * kScreenWidth + static_cast<std::size_t>(x0);
   const std::int64_t dx = x1 - x0;
   const std::int64_t s = y1 >= y0 ? 1 : -1;
   const std::int64_t dy = (y1 - y0) * s;
+  const std::ptrdiff_t rowStep = s * kScreenWidth;
   if (dx == 0) {
-    for (std::int64_t j = 0; j <= dy; ++j) set(x0, y0 + s * j);
+    *p = c;
+    for (std::int64_t j = 1; j <= dy; ++j) *(p += rowStep) = c;
   } else if (dy < dx) {
     // Flat: y steps once the exact line is a quarter pixel past the current row.
     std::int64_t e = 4 * dy - dx;
-    std::int64_t y = y0;
-    for (std::int64_t x = x0; x <= x1; ++x) {
-      set(x, y);
+    for (std::int64_t i = 0;; ++i) {
+      *p = c;
+      if (i == dx) break;
       if (e >= 0) {
-        y += s;
+        p += rowStep;
         e += 4 * (dy - dx);
       } else {
         e += 4 * dy;
       }
+      ++p;
     }
   } else {
     // Steep (45 degrees included): the same rule with x and y exchanged.
     std::int64_t e = 4 * dx - dy;
-    std::int64_t x = x0;
-    std::int64_t y = y0;
-    for (std::int64_t j = 0; j <= dy; ++j) {
-      set(x, y);
+    for (std::int64_t j = 0;; ++j) {
+      *p = c;
+      if (j == dy) break;
       if (e >= 0) {
-        ++x;
+        ++p;
         e += 4 * (dx - dy);
       } else {
         e += 4 * dx;
       }
-      y += s;
+      p += rowStep;
     }
   }
 }
