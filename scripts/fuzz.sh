@@ -54,9 +54,10 @@ run_target() {
   local seeds=(fuzz/corpus/"$t")
   [ -d "fuzz/regressions/$t" ] && seeds+=(fuzz/regressions/"$t")
   # Course files are read through a 64 KiB buffer: inputs up to 256 KiB reach
-  # its refills (libFuzzer would otherwise cap them near the largest seed).
+  # its refills. Without -len_control=0 libFuzzer would grow its length limit
+  # only slowly from the largest seed (a few KiB in a short run).
   local extra=()
-  case "$t" in course_file|course_check) extra=(-max_len=262144) ;; esac
+  case "$t" in course_file|course_check) extra=(-max_len=262144 -len_control=0) ;; esac
   "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "${seeds[@]}" >"$dir/fuzz_$t.log" 2>&1
 }
