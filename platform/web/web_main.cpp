@@ -6,16 +6,16 @@
 // recording format, so "Download recording" can save it at any moment (while
 // the session runs it is a recording cut short, which replays with
 // --partial); with trace=1 the trace goes into the page's trace buffer.
-#include <fstream>
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "flow/game.hpp"
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
-#include "platform/script.hpp"
+#include "platform/script_file.hpp"
+#include "platform/script_source.hpp"
 #include "platform/trace.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/page_stream.hpp"
@@ -27,39 +27,40 @@ using namespace marevol;
 
 constexpr int kUsageError = 2;
 
-// Reads the replay file the page put into the file system.
-std::optional<Script> loadReplay(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the replay " + path;
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+// Opens the replay file the page put into the file system (read as a
+// stream, as the native program reads it). A recording cut short plays as far
+// as it goes, as with the native --partial.
+std::unique_ptr<ScriptSource> openReplay(const std::string& path, std::optional<std::uint64_t>& frameLimit,
+                                         std::string& error) {
+  ScriptFileInfo info;
+  std::unique_ptr<ScriptSource> source;
   try {
-    return parseScript(text.str());
-  } catch (const ScriptError& e) {
-    error = path + ": " + e.what();
-    return std::nullopt;
+    source = openScriptFile(path, info);
+  } catch (const ScriptFileError& e) {
+    error = e.what();
+    return nullptr;
   }
+  if (info.recording && !info.complete && !frameLimit) frameLimit = std::max<std::uint64_t>(info.lastFrame, 1);
+  return source;
 }
 
 void runSession(const page::SessionRequest& request) {
   WebOptions options;
   options.fps = request.fps;
-  WebBackend web(options);
+  auto owned = std::make_unique<WebBackend>(options);
+  WebBackend& web = *owned;
+  std::optional<std::uint64_t> frameLimit;
+  if (request.framesLimit >= 0) frameLimit = static_cast<std::uint64_t>(request.framesLimit);
 
-  std::unique_ptr<ReplayBackend> replay;
-  Backend* platform = &web;
+  std::unique_ptr<Backend> platform = std::move(owned);
   if (!request.replayPath.empty()) {
     std::string error;
-    std::optional<Script> script = loadReplay(request.replayPath, error);
+    std::unique_ptr<ScriptSource> script = openReplay(request.replayPath, frameLimit, error);
     if (!script) {
       page::sessionEnded(kUsageError, error);
       return;
     }
-    replay = std::make_unique<ReplayBackend>(web, std::move(*script));
-    platform = replay.get();
+    platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script));
   }
 
   PageStream recordOut(page::Buffer::Recording);
@@ -72,7 +73,7 @@ void runSession(const page::SessionRequest& request) {
   Service svc(recorder, request.commandLine);
   svc.setTrace(trace ? &*trace : nullptr);
   Game game(svc);
-  if (request.framesLimit >= 0) game.frameLimit = static_cast<std::uint64_t>(request.framesLimit);
+  game.frameLimit = frameLimit;
   const int status = runToEnd(game);
   if (trace) trace->flush();
   traceOut.flush();

@@ -60,12 +60,12 @@ for (let i = 0; i < 7; ++i) {
 }
 console.log(`first picture: median ${median(firsts).toFixed(0)} ms after the navigation began (${firsts.map((t) => t.toFixed(0)).join(', ')})`);
 
+// Racing: the winning replay of the default courses at the default pace, so
+// the boat sails (and does not crash) while the figure is taken: from frame
+// 200 on, in the second course (frames 184 to 565).
 const page = await openPage(browser);
-await page.goto(`${site.url}?trace=1`);
-await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null);
-await page.keyboard.press('Shift');
-for (const k of ['ArrowUp', 'ArrowUp', 'ArrowUp']) await page.keyboard.press(k);
-await sleep(1000);
+await page.goto(`${site.url}?replay=replays/all.script`);
+await waitInPage(page, () => window.marevol.status().frame > 200, null, { timeoutMs: 60000 });
 const pid = browser.process().pid;
 const [c0, t0, f0] = [treeCpuSeconds(pid), performance.now(), (await page.evaluate(() => window.marevol.status())).frame];
 await sleep(10000);

@@ -75,6 +75,18 @@ test('live play: the pace, arrows steer, Esc ends, the recording replays nativel
   const native = runNative(['--replay', recording]);
   const pageTrace = await trace(page);
   assert.ok(pageTrace === native.trace, `the recording replays differently: ${firstDifference(pageTrace, native.trace)}`);
+
+  // The same recording cut short, watched through the picker: played as far
+  // as it goes, as the native --partial plays it.
+  const lines = fs.readFileSync(recording, 'utf8').trimEnd().split('\n');
+  const cut = path.join(downloads, 'cut.script');
+  fs.writeFileSync(cut, `${lines.slice(0, Math.ceil(lines.length * 0.6)).join('\n')}\n`);
+  const partial = runNative(['--replay', cut, '--partial']);
+  await (await page.$('#replay-file')).uploadFile(cut);
+  await waitInPage(page, () => !window.marevol.status().ended, null, { what: 'the replay' });
+  assert.equal((await waitForEnd(page, 60000)).exitStatus, 0);
+  const watched = await trace(page);
+  assert.ok(watched === partial.trace, `the cut recording plays differently: ${firstDifference(watched, partial.trace)}`);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
