@@ -11,7 +11,7 @@ inline constexpr int kBoatStartY = 130;
 inline constexpr int kFuelPerAttempt = 500;
 // A course is finished once scroll + kFinishReach reaches its length.
 inline constexpr int kFinishReach = 355;
-// The wind dice (a number 0..100 each frame): this value turns the wind,
+// The wind dice (a number 0..349 each frame): this value turns the wind,
 // these two weaken and freshen it by one.
 inline constexpr int kDiceWindTurns = 75;
 inline constexpr int kDiceWindWeakens = 80;
