@@ -48,6 +48,9 @@ struct RunResult {
   int pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; }
 };
 
+// Open water: an invisible obstacle far to the right makes a long course.
+inline const std::string kOpenWaterCourse = "29000,0,30000,1,9\r\n-1\r\n";
+
 // Written with designated initialisers; every field has its default.
 struct Scenario {
   std::string course{};  // bytes of marevol.dat ("" writes no file unless writeCourse)

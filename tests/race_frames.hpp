@@ -17,9 +17,6 @@
 
 namespace marevol::testing {
 
-// Open water: an invisible obstacle far to the right makes a long course.
-inline const std::string kOpenWaterCourse = "29000,0,30000,1,9\r\n-1\r\n";
-
 struct RaceSetup {
   std::string script{};  // keys and clock readings of the frames; Shift ends the title wait
   std::string course = kOpenWaterCourse;

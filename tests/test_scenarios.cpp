@@ -12,16 +12,14 @@ namespace {
 
 using support::traceField;
 using support::traceNumber;
+using testing::kOpenWaterCourse;
 using testing::run;
 using testing::Scenario;
-
-// Open water: an invisible obstacle far to the right makes a long course.
-const std::string kOpenWater = "29000,0,30000,1,9\r\n-1\r\n";
 
 float floatField(const std::string& line, const std::string& key) { return std::stof(traceField(line, key)); }
 
 TEST(Scenario, FirstFramesDriftOnePixelEach) {
-  Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .frames = 5};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\n", .frames = 5};
   const auto r = run(sc);
   ASSERT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -45,7 +43,7 @@ TEST(Scenario, FirstFramesDriftOnePixelEach) {
 // motor switched on in frame 1 pushes in that frame and burns from frame 2 on,
 // and the trace shows every frame's speed and fuel.
 TEST(Scenario, MotorRunsFromTheFrameItIsSwitchedOn) {
-  Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1 Space\n", .frames = 11};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\nframe 1 Space\n", .frames = 11};
   const auto r = run(sc);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 11u);
@@ -76,7 +74,7 @@ TEST(Scenario, HeadingAndSailWrapsSnapNotModulo) {
       {"Right Right Right x 1 Enter", 3, 0},
   };
   for (const Case& c : cases) {
-    Scenario sc{.course = kOpenWater, .script = std::string("wait Shift\nframe 1 ") + c.keys + "\n", .frames = 1};
+    Scenario sc{.course = kOpenWaterCourse, .script = std::string("wait Shift\nframe 1 ") + c.keys + "\n", .frames = 1};
     const auto r = run(sc);
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u) << c.keys;
@@ -100,7 +98,7 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
   for (int h = 0; h < 8; ++h) {
     std::string keys;
     for (int n = 0; n < h; ++n) keys += " Right";
-    Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1" + keys + "\n", .frames = 1};
+    Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\nframe 1" + keys + "\n", .frames = 1};
     const auto r = run(sc);
     const auto frames = r.frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -121,7 +119,7 @@ TEST(Scenario, ProbeOffsetsPerHeading) {
 TEST(Scenario, BoatDrawnAtHeadingZeroWithSailShapeNine) {
   // After one frame with heading 0 the hull is red and the boom white; the
   // second frame draws the sail shape chosen by the first frame's step.
-  Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .frames = 1};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\n", .frames = 1};
   const auto r = run(sc);
   // Hull corner (300,130) up to (300,120) and the bow at (307,113).
   EXPECT_EQ(r.pixel(300, 130), 4);
@@ -135,7 +133,7 @@ TEST(Scenario, BoatDrawnAtHeadingZeroWithSailShapeNine) {
 
 TEST(Scenario, TopEdgeCrashAtTheLimit) {
   // Heading 0 with the motor: the boat rises until floor(boatY) leaves 19.
-  Scenario sc{.course = kOpenWater, .script = "wait Shift\nframe 1 Space\n", .frames = 200};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\nframe 1 Space\n", .frames = 200};
   const auto r = run(sc);
   const auto frames = r.frames();
   std::size_t crash = 0;
@@ -224,7 +222,7 @@ TEST(Scenario, ManyCourseRestartsKeepAFlatStack) {
 }
 
 TEST(Scenario, EscDuringTitleEndsAtTheFirstKeyPoll) {
-  Scenario sc{.course = kOpenWater, .script = "wait Esc\n"};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Esc\n"};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   const auto frames = r.frames();
@@ -233,7 +231,7 @@ TEST(Scenario, EscDuringTitleEndsAtTheFirstKeyPoll) {
 }
 
 TEST(Scenario, SpaceDuringTitleStartsTheMotorInTheFirstFrame) {
-  Scenario sc{.course = kOpenWater, .script = "wait Space\n", .frames = 1};
+  Scenario sc{.course = kOpenWaterCourse, .script = "wait Space\n", .frames = 1};
   const auto r = run(sc);
   ASSERT_EQ(r.frames().size(), 1u);
   EXPECT_EQ(traceNumber(r.frames()[0], "motorOn"), 1);
@@ -297,7 +295,7 @@ TEST(Scenario, F10AsksForAnotherCourseFile) {
   Scenario sc{.writeCourse = false,
               .script = "wait F10 \"kurs.dat\" Enter\nwait Shift\n",
               .frames = 2,
-              .extraFiles = {{"kurs.dat", kOpenWater}}};
+              .extraFiles = {{"kurs.dat", kOpenWaterCourse}}};
   const auto r = run(sc);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.state.courseFileName, "kurs.dat");
@@ -314,7 +312,7 @@ TEST(Scenario, F10AnswerWithACommaIsAskedAgain) {
   Scenario sc{.writeCourse = false,
               .script = "wait F10 \"a,b\" Enter\nwait \"kurs.dat\" Enter\n",
               .frames = 1,
-              .extraFiles = {{"kurs.dat", kOpenWater}}};
+              .extraFiles = {{"kurs.dat", kOpenWaterCourse}}};
   const auto r = run(sc);
   EXPECT_EQ(r.state.courseFileName, "kurs.dat");
   EXPECT_EQ(r.frames().size(), 1u);
@@ -330,9 +328,9 @@ TEST(Scenario, F10AnswerInCodePage437FindsAFileNamedInUtf8) {
     int obstacles;
   };
   const Case cases[] = {
-      {"UTF-8 name", {{"kurs\xC3\xBC.dat", kOpenWater}}, 1},
-      {"UTF-8 name, other case", {{"KURS\xC3\xBC.DAT", kOpenWater}}, 1},
-      {"the bytes as typed first", {{"kurs\xC3\xBC.dat", kOpenWater}, {"kurs\x81.dat", twoObstacles}}, 2},
+      {"UTF-8 name", {{"kurs\xC3\xBC.dat", kOpenWaterCourse}}, 1},
+      {"UTF-8 name, other case", {{"KURS\xC3\xBC.DAT", kOpenWaterCourse}}, 1},
+      {"the bytes as typed first", {{"kurs\xC3\xBC.dat", kOpenWaterCourse}, {"kurs\x81.dat", twoObstacles}}, 2},
   };
   for (const Case& c : cases) {
     Scenario sc{"", false, "wait F10 \"kurs\xC3\xBC.dat\" Enter\n", "", 1, c.files};
@@ -360,7 +358,7 @@ TEST(Scenario, CommandLineNumberSetsBusyWaitPasses) {
                        // The same rule as the course file: tabs skipped also after "&", a blank ends it.
                        {"&H1\t0", 16}, {"&o1\t7", 15}, {"&H1 0", 1}, {"1\t5", 15}};
   for (const Case& c : cases) {
-    Scenario sc{.course = kOpenWater, .script = "wait Shift\n", .commandLine = c.text, .frames = 1};
+    Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\n", .commandLine = c.text, .frames = 1};
     const auto r = run(sc);
     EXPECT_EQ(r.state.delayCount, c.delay) << c.text;
   }
