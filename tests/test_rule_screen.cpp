@@ -25,5 +25,25 @@ TEST(RuleScreen, FillReachesAPocketThroughAPartlyPaintedRun) {
   EXPECT_EQ(unpainted, 0);
 }
 
+// A run's part left of the run it was found from is explored only when one
+// of its pixels changed. Here row 15 already holds the paint colour from x 0
+// to 25; the fill comes down the right of the border box (x 3..17, rows
+// 0..14) and finds row 15's run, whose left part x 0..17 did not change: the
+// pocket left of the box, x 0..2 above row 15, is never reached.
+TEST(RuleScreen, FillDoesNotPassThroughAPaintedPart) {
+  Screen screen;
+  screen.fillBox(3, 0, 17, 14, 2);   // border box
+  screen.fillBox(0, 15, 25, 16, 1);  // already the paint colour
+  screen.floodFill(28, 6, 1, 2);
+  int unpainted = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x) unpainted += screen.pixelColour(x, y) == 0;
+  EXPECT_EQ(unpainted, 3 * 15);
+  for (int y = 0; y <= 14; ++y)
+    for (int x = 0; x <= 2; ++x) EXPECT_EQ(screen.pixelColour(x, y), 0) << x << "," << y;
+  EXPECT_EQ(screen.pixelColour(18, 0), 1);
+  EXPECT_EQ(screen.pixelColour(639, 199), 1);
+}
+
 }  // namespace
 }  // namespace marevol
