@@ -22,6 +22,7 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
+#include "platform/os/os_console.hpp"
 #include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
 #include "platform/printable.hpp"
@@ -215,6 +216,7 @@ int run(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  marevol::os::prepareStandardStreams();
   // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly. A reader
   // that goes away (a closed pipe) is a failed output like a full disk: it is
   // reported, and the run goes on to its end with every other output.

@@ -4,9 +4,7 @@
 #include "flow/course_file.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "flow/number_reader.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
+#include "platform/os/os_file.hpp"
 
 namespace marevol {
 
@@ -106,9 +105,9 @@ std::string resolveName(const std::string& name) {
     return utf8;
   }
 
-  const std::size_t slash = name.rfind('/');
-  const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::size_t baseStart = os::fileNameStart(name);
+  const std::string prefix = name.substr(0, baseStart);
+  const std::string base = name.substr(baseStart);
   const std::string utf8Base = utf8.empty() ? std::string() : cp437ToUtf8(base);
   const std::string dir = prefix.empty() ? std::string(".") : prefix;
 
@@ -155,27 +154,15 @@ std::string CourseFile::locate(const std::string& name) {
 void CourseFile::open(const std::string& name) {
   if (name.empty()) throw FatalError(kBadFileNameOrNumber);
   if (isOpen()) throw FatalError(kFileAlreadyOpen);
-  if (hasForbiddenCharacter(name)) throw FatalError(kBadFileName);
+  if (hasForbiddenCharacter(name) || os::isDeviceName(name)) throw FatalError(kBadFileName);
 
   const std::string path = resolveName(name);
-  // Opened without blocking so that a named pipe cannot stall the game; only a
-  // regular file is a course file (a pipe, a device such as /dev/zero or a
-  // directory could never end or never be read).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) failWith(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw FatalError(kBadFileName);
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (f == nullptr) {
-    const int e = errno;
-    ::close(fd);
-    failWith(e);
-  }
+  // Only a regular file is a course file (a pipe, a device such as /dev/zero
+  // or a directory could never end or never be read); opening never blocks.
+  const os::OpenedFile opened = os::openRegularFile(path);
+  if (opened.notRegular) throw FatalError(kBadFileName);
+  if (opened.file == nullptr) failWith(opened.error);
+  std::FILE* f = opened.file;
   // The stream's own buffer is not needed: all reads go through buffer_.
   std::setvbuf(f, nullptr, _IONBF, 0);
 

@@ -29,7 +29,7 @@ class CourseFile {
   // - empty name: "Bad file name or number";
   // - a file is already open: "File already open";
   // - a control character (bytes 0..31 and 127) or one of * ? < > | " in the
-  //   name: "Bad file name";
+  //   name, or on Windows a device name such as NUL or CON: "Bad file name";
   // - a directory of the path is missing or is not a directory: "Path not found";
   // - the name is a directory: "Bad file name";
   // - no file of that name: the directory is searched for a name that differs
@@ -37,6 +37,8 @@ class CourseFile {
   //   several such names the one first in byte order); none: "File not found";
   // - the file may not be read: "Permission denied".
   // Only the last component of the path is matched without regard to case.
+  // On Windows a path may use both kinds of slash and a drive letter, and the
+  // system itself ignores the case of every component.
   void open(const std::string& name);
   // The path open(name) would open (after the case-insensitive match), or the
   // name itself when there is none; opens nothing.

@@ -1,23 +1,21 @@
-// SIGINT, SIGTERM and SIGHUP end the program cleanly: while a StopSignals
-// object lives, the handler only raises a flag, which the backends look at in
-// every call (and, in a window, at least every 20 ms while blocked); they then
-// end the run as a closed window does, so every output is finished. No
-// SA_RESTART, so a signal also cuts a sleep short.
+// SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the
+// console) end the program cleanly: while a StopSignals object lives, the
+// handler only raises a flag, which the backends look at in every call (and,
+// in a window, at least every 20 ms while blocked); they then end the run as a
+// closed window does, so every output is finished. No SA_RESTART, so a signal
+// also cuts a sleep short.
 #pragma once
 
-#include <csignal>
+#include "platform/os/os_stop.hpp"
 
 namespace marevol {
 
 class StopSignals {
  public:
   StopSignals();
-  ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  struct sigaction old_[3] {};
+  os::StopRequests requests_;
 };
 
 // True once one of the signals arrived.

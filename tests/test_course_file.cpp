@@ -257,6 +257,7 @@ TEST_F(CourseFileTest, OpenErrors) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(CourseFileTest, NameMatchedWithoutRegardToCase) {
   write("marevol.dat", "7");
   write("Data.txt", "1");
@@ -285,6 +286,49 @@ TEST_F(CourseFileTest, NameMatchedWithoutRegardToCase) {
   CourseFile file;
   EXPECT_EQ(fatalMessage([&] { file.open(path("SUB/Inner.dat")); }), "Path not found");
 }
+#else
+// Windows matches every component of a name without regard to case itself
+// (two names that differ only in case cannot both exist), and takes both
+// kinds of slash and a drive letter. A device name is no course file.
+TEST_F(CourseFileTest, NameMatchedByWindowsPathRules) {
+  write("marevol.dat", "7");
+  fs::create_directories(dir_ / "Sub");
+  write("Sub/Inner.dat", "5");
+  std::string backslashed = dir_.string();
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
+  ASSERT_EQ(backslashed.substr(1, 2), ":\\") << "a temporary folder with a drive letter";
+  struct MatchCase {
+    std::string name;
+    float first;
+  };
+  const std::vector<MatchCase> cases = {
+      {path("MAREVOL.DAT"), 7},
+      {backslashed + "\\marevol.dat", 7},
+      {backslashed + "\\SUB\\INNER.DAT", 5},
+      {backslashed + "/sub\\inner.dat", 5},
+  };
+  for (const MatchCase& c : cases) {
+    CourseFile file;
+    EXPECT_EQ(fatalMessage([&] { file.open(c.name); }), "") << c.name;
+    ASSERT_TRUE(file.isOpen()) << c.name;
+    EXPECT_EQ(file.readCourseNumber(), c.first) << c.name;
+  }
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {backslashed + "\\none\\marevol.dat", "Path not found"},
+      {backslashed + "\\marevol.dat\\x.dat", "Path not found"},
+      {backslashed + "\\sub", "Bad file name"},
+      {backslashed + "\\none.dat", "File not found"},
+      {"NUL", "Bad file name"},
+      {"con", "Bad file name"},
+  };
+  for (const auto& [name, message] : failures) {
+    CourseFile file;
+    EXPECT_EQ(fatalMessage([&] { file.open(name); }), message) << name;
+    EXPECT_FALSE(file.isOpen()) << name;
+  }
+}
+#endif
 
 TEST_F(CourseFileTest, SecondOpenAndFailedOpen) {
   const std::string a = write("a.dat", "1,2"), b = write("b.dat", "3");
@@ -313,6 +357,7 @@ TEST_F(CourseFileTest, PermissionDenied) {
   fs::permissions(p, fs::perms::none);
   if (std::FILE* probe = std::fopen(p.c_str(), "rb")) {
     std::fclose(probe);
+    fs::permissions(p, fs::perms::owner_all);  // Windows removes no read-only file
     GTEST_SKIP() << "permissions are not enforced for this user";
   }
   CourseFile file;

@@ -2,9 +2,11 @@
 // reader between two course loads, one that is not a readable file, one that
 // is enormous, and more keys than the type-ahead buffer holds.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,12 +126,14 @@ TEST(FaultCourseFileChanges, BetweenLoadsGivesACleanOutcome) {
        [=](const fs::path& p) { truncateTo(p, shortLength + 5); }, 1, "Input past end of file", false, 1},
       // The open file keeps its contents when its name goes away or is reused.
       {"removed", kCourse1 + kCourse2, [](const fs::path& p) { fs::remove(p); }, 0, "", false, 2},
+#ifndef _WIN32  // Windows renames nothing onto a file that is open
       {"replaced by another file", kCourse1 + kCourse2,
        [](const fs::path& p) {
          std::ofstream(p.string() + ".new", std::ios::binary) << "garbage";
          fs::rename(p.string() + ".new", p);
        },
        0, "", false, 2},
+#endif
       // Bytes appended while the file is open are read like the rest.
       {"grows by an empty course", kCourse1,
        [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "-1\r\n"; }, 0, "", true, 2},
@@ -160,6 +164,8 @@ TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
       {"a directory", [](const fs::path& d) { fs::create_directory(d / "marevol.dat"); }, "Bad file name"},
       {"a directory in other case only",
        [](const fs::path& d) { fs::create_directory(d / "MAREVOL.DAT"); }, "Bad file name"},
+      {"missing", [](const fs::path&) {}, "File not found"},
+#ifndef _WIN32
       {"a symbolic link to itself", [](const fs::path& d) { fs::create_symlink("marevol.dat", d / "marevol.dat"); },
        "Bad file name"},
       {"a dangling symbolic link", [](const fs::path& d) { fs::create_symlink("gone.dat", d / "marevol.dat"); },
@@ -170,11 +176,11 @@ TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
          fs::create_symlink("plain/marevol.dat", d / "marevol.dat");
        },
        "Path not found"},
-      {"missing", [](const fs::path&) {}, "File not found"},
       // Neither may stall the game: a pipe with no writer, an endless device.
       {"a named pipe", [](const fs::path& d) { ::mkfifo((d / "marevol.dat").c_str(), 0600); }, "Bad file name"},
       {"an endless device", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "marevol.dat"); },
        "Bad file name"},
+#endif
   };
   for (const NameCase& c : cases) {
     TempDir dir;
@@ -186,6 +192,9 @@ TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
   }
 }
 
+#ifndef _WIN32
+// Permissions, /proc and fork are POSIX matters; the Windows build has no
+// such tests.
 TEST(FaultCourseFileKind, UnreadableFileIsAFatalReport) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file (tests/programs/faults.sh checks this as another user)";
   TempDir dir;
@@ -280,6 +289,8 @@ TEST(FaultEnormousCourseFile, IsReadAsAStreamNotIntoMemory) {
     EXPECT_LT(r.growthKb, kMostGrowthKb);
   }
 }
+
+#endif  // _WIN32
 
 // --- more keys than the type-ahead buffer holds ------------------------------
 

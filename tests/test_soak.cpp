@@ -9,7 +9,6 @@
 // A game that ends (Esc, game over, victory) is followed by a new one until the
 // frames are used up. Each run prints its figures, peak resident memory included.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +29,7 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/trace.hpp"
+#include "support/process_memory.hpp"
 #include "support/quiet_headless.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -99,15 +99,6 @@ class RandomKeyBackend : public HeadlessBackend {
   bool keysDue_ = false;
 };
 
-// Resident memory of this process (kB): now, and its peak so far.
-std::uint64_t statusField(const std::string& name) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(name + ":", 0) == 0) return std::strtoull(line.c_str() + name.size() + 1, nullptr, 10);
-  }
-  return 0;
-}
-
 std::uint64_t framesFromEnvironment(std::uint64_t byDefault) {
   const char* text = std::getenv("MAREVOL_SOAK_FRAMES");
   if (text == nullptr || *text == '\0') return byDefault;
@@ -147,7 +138,7 @@ SoakFigures soak(const std::string& courseFile, std::uint64_t frames, std::uint6
           fig.firstBreach = "game " + std::to_string(fig.games) + ", frame " + std::to_string(game->svc.frame()) +
                             ": " + breach;
       }
-      if (fig.frames == firstPart) fig.rssAfterFirstPart = statusField("VmRSS");
+      if (fig.frames == firstPart) fig.rssAfterFirstPart = support::residentMemory().nowKb;
     });
     watch.setEventCallback([&](std::string_view name) {
       auto it = fig.events.find(name);
@@ -175,12 +166,9 @@ SoakFigures soak(const std::string& courseFile, std::uint64_t frames, std::uint6
       break;
     }
   }
-  fig.rssAtEnd = statusField("VmRSS");
-  // The kernel's peak figure is kept lazily; the larger of both readings.
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  fig.peakRss = std::max<std::uint64_t>(statusField("VmHWM"), static_cast<std::uint64_t>(usage.ru_maxrss));
-  fig.peakRss = std::max(fig.peakRss, std::max(fig.rssAfterFirstPart, fig.rssAtEnd));
+  const support::ResidentMemory atEnd = support::residentMemory();
+  fig.rssAtEnd = atEnd.nowKb;
+  fig.peakRss = std::max(atEnd.peakKb, fig.rssAfterFirstPart);
   return fig;
 }
 
@@ -229,7 +217,7 @@ void expectSteady(const SoakFigures& fig, std::uint64_t frames) {
   // the figure is node's own, moved by its garbage collector. Only the
   // invariants are checked here.
 #else
-  ASSERT_GT(fig.rssAfterFirstPart, 0u) << "no resident memory figure from /proc/self/status";
+  ASSERT_GT(fig.rssAfterFirstPart, 0u) << "no resident memory figure from the system";
   // Allocator noise stays well within a megabyte; a leak of even a few bytes a
   // frame over the last nine tenths of the run goes beyond it.
   EXPECT_LE(fig.rssAtEnd, fig.rssAfterFirstPart + 1024) << "resident memory grew during the run";

@@ -24,6 +24,7 @@
 #include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
 #include "platform/file_replace.hpp"
+#include "platform/os/os_time.hpp"
 #include "platform/png_writer.hpp"
 #include "platform/printable.hpp"
 #include "platform/stop_signals.hpp"
@@ -795,8 +796,7 @@ TimeOfDay SdlBackend::timeOfDay() {
   // original platform's clock did, then truncated to hundredths.
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = os::localTime(t);
   const auto sinceSecond = now - std::chrono::system_clock::from_time_t(t);
   double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + std::min(local.tm_sec, 59) +
                    std::chrono::duration<double>(sinceSecond).count();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/file_replace.hpp"
+#include "platform/os/os_console.hpp"
 #include "platform/output_file.hpp"
 #include "platform/printable.hpp"
 #include "tools/course/course_check.hpp"
@@ -292,6 +293,7 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  marevol::os::prepareStandardStreams();
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   // What was written to standard output must have reached it.
   std::string reason;

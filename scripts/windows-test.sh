@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The Windows build under wine, against the native build: the unit tests, every
+# default replay and a set of generated sessions headless, the course tool, and
+# one short replay in a window under Xvfb. Traces, screens, pictures, standard
+# output and exit statuses must be byte for byte the native build's.
+#   scripts/windows-test.sh     (builds what is missing first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+cross=$root/build-windows/cross
+native=$root/build
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+
+[ -x "$cross/marevol.com" ] && [ -x "$cross/marevol_tests.exe" ] || ./scripts/windows.sh
+if [ ! -x "$native/marevol" ] || [ ! -x "$native/marevol-course" ]; then
+  ./scripts/deps.sh
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$native" -j"$jobs" --target marevol marevol-course
+fi
+
+# A private wine prefix, made on the first run. No Mono or Gecko: nothing here
+# needs them, and wine would offer to download them.
+export WINEPREFIX=$root/build-windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export SDL_AUDIODRIVER=dummy
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  start=$SECONDS
+  wine cmd /c exit >/dev/null 2>&1 || true
+  wineserver -w
+  echo "windows-test: wine prefix made in $((SECONDS - start)) s"
+fi
+
+work=$(mktemp -d)
+[ -n "${WINDOWS_TEST_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "windows-test: FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# --- the unit tests ----------------------------------------------------------
+start=$SECONDS
+if ! (cd "$cross" && wine ./marevol_tests.exe --gtest_brief=1 >"$work/unit.log" 2>&1); then
+  cat "$work/unit.log" >&2
+  fail "unit tests under wine"
+fi
+grep -E '^\[ *(PASSED|FAILED|SKIPPED) *\]' "$work/unit.log" | sed 's/^/windows-test: unit tests: /'
+echo "windows-test: unit tests took $((SECONDS - start)) s"
+
+# --- one program, natively and under wine ------------------------------------
+# same NAME NATIVE-PROGRAM WINDOWS-PROGRAM ARGS...: runs both in fresh
+# directories holding the default course file and compares the exit status,
+# standard output and error, and every file the runs wrote.
+same() {
+  local name=$1 nat=$2 win=$3; shift 3
+  local a=$work/$name/native b=$work/$name/wine
+  mkdir -p "$a" "$b"
+  cp data/marevol.dat "$a/"
+  cp data/marevol.dat "$b/"
+  local sa=0 sb=0
+  (cd "$a" && "$nat" "$@" >stdout 2>stderr) || sa=$?
+  (cd "$b" && wine "$win" "$@" >stdout 2>stderr) || sb=$?
+  if [ "$sa" != "$sb" ]; then fail "$name: exit status $sa natively, $sb under wine"; return; fi
+  local f
+  for f in "$a"/*; do
+    f=$(basename "$f")
+    if ! cmp -s "$a/$f" "$b/$f"; then fail "$name: $f differs"; fi
+  done
+  if [ "$(ls "$a")" != "$(ls "$b")" ]; then fail "$name: other files written"; fi
+}
+
+game_outputs=(--trace trace.jsonl --dump-screen screen.pgm --screenshot screen.png)
+
+# --- the default replays -----------------------------------------------------
+start=$SECONDS
+for script in data/replays/*.script; do
+  cp "$script" "$work/"
+  base=$(basename "$script" .script)
+  same "replay-$base" "$native/marevol" "$cross/marevol.com" \
+    --headless --script "../../$(basename "$script")" "${game_outputs[@]}"
+done
+# The window build writes to a redirected standard output as well.
+same "replay-gui-build" "$native/marevol" "$cross/marevol.exe" \
+  --headless --script ../../course-1.script "${game_outputs[@]}"
+echo "windows-test: $(ls data/replays/*.script | wc -l) replays (+1) took $((SECONDS - start)) s"
+
+# --- generated sessions ------------------------------------------------------
+# Random keys, clock starts and busy-wait numbers; some type a course file name
+# at the prompt in other letter case, and some record themselves.
+start=$SECONDS
+python3 - "$work" <<'EOF'
+import random, sys
+keys = ["Right", "Left", "Up", "Down", "Space", "a", "Shift"]
+for seed in range(1, 11):
+    r = random.Random(seed)
+    lines = []
+    if seed % 3 == 0:
+        lines += ["wait F10", 'wait "MAREVOL.DAT" Enter' if seed % 2 else 'wait "a,b" Enter', 'wait "Marevol.Dat" Enter']
+    lines.append("wait Shift")
+    frame = 1
+    for _ in range(r.randint(30, 120)):
+        frame += r.randint(1, 40)
+        lines.append("frame %d %s" % (frame, " ".join(r.choice(keys) for _ in range(r.randint(1, 4)))))
+    lines += ["wait Space"] * r.randint(0, 6)
+    with open("%s/session-%d.script" % (sys.argv[1], seed), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    with open("%s/session-%d.args" % (sys.argv[1], seed), "w") as f:
+        args = ["--clock-start", "%02d:%02d:%02d.%02d" % (r.randint(0, 23), r.randint(0, 59), r.randint(0, 59), r.randint(0, 99)),
+                "--frames", str(r.randint(500, 4000))]
+        if seed % 4 == 0:
+            args += ["--record", "recorded.script"]
+        if seed % 5 == 0:
+            args += ["--", str(r.randint(1, 30000))]
+        f.write(" ".join(args) + "\n")
+EOF
+for seed in $(seq 1 10); do
+  read -r -a extra <"$work/session-$seed.args"
+  same "session-$seed" "$native/marevol" "$cross/marevol.com" \
+    --headless --script "../../session-$seed.script" "${game_outputs[@]}" "${extra[@]}"
+done
+echo "windows-test: 10 generated sessions took $((SECONDS - start)) s"
+
+# --- the course tool ---------------------------------------------------------
+start=$SECONDS
+printf '10,20,30,40,4\n-1\n' >"$work/lf.dat"
+cp "$work/lf.dat" "$work/LF-COURSE.DAT"
+same "course-check" "$native/marevol-course" "$cross/marevol-course.exe" check marevol.dat
+same "course-check-json" "$native/marevol-course" "$cross/marevol-course.exe" check --json marevol.dat ../../lf.dat
+same "course-render" "$native/marevol-course" "$cross/marevol-course.exe" render marevol.dat --course 3 -o course.png
+same "course-fix" "$native/marevol-course" "$cross/marevol-course.exe" fix ../../lf.dat -o fixed.dat
+echo "windows-test: the course tool took $((SECONDS - start)) s"
+
+# --- one short replay in a window --------------------------------------------
+# Unpaced, the window plays the replay as fast as it can; its trace and final
+# screen are those of the headless native run. Wine's session keeps the display
+# of its first program, so the headless runs' session must end first.
+start=$SECONDS
+wineserver -w
+w=$work/window
+mkdir -p "$w"
+cp data/marevol.dat "$w/"
+(cd "$w" && "$native/marevol" --headless --replay "$root/data/replays/course-1.script" --frames 120 \
+  --trace native.jsonl --dump-screen native.pgm >/dev/null)
+if ! (cd "$w" && timeout 120 xvfb-run -a wine "$cross/marevol.exe" --replay "$root/data/replays/course-1.script" --frames 120 \
+      --fps 0 --mute --trace wine.jsonl --dump-screen wine.pgm >window.out 2>&1); then
+  cat "$w/window.out" >&2
+  fail "window replay under wine"
+fi
+cmp -s "$w/native.jsonl" "$w/wine.jsonl" || fail "window replay: trace differs"
+cmp -s "$w/native.pgm" "$w/wine.pgm" || fail "window replay: screen differs"
+echo "windows-test: the window replay took $((SECONDS - start)) s"
+
+if [ "$failures" -gt 0 ]; then
+  echo "windows-test: $failures failures" >&2
+  exit 1
+fi
+echo "windows-test: all outputs identical to the native build's"
