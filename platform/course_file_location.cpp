@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os/os_file.hpp"
+
 namespace marevol {
 
 namespace fs = std::filesystem;
@@ -70,9 +72,9 @@ CourseFileLocation locateCourseFile(const std::string& name, const std::string& 
 }
 
 std::string executablePath(const char* argv0) {
+  const std::string self = os::executablePath();
+  if (!self.empty()) return self;
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !self.empty()) return self.string();
   if (argv0 == nullptr) return {};
   const std::string arg = argv0;
   if (arg.find('/') == std::string::npos) return {};

@@ -18,9 +18,8 @@ if [ ! -x "$native/marevol" ] || [ ! -x "$native/marevol-course" ]; then
   cmake --build "$native" -j"$jobs" --target marevol marevol-course
 fi
 
-# A private wine prefix, made on the first run. No Mono or Gecko: nothing here
-# needs them, and wine would offer to download them.
-export WINEPREFIX=$root/build-windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=scripts/windows/wine-env.sh
+. "$root/scripts/windows/wine-env.sh"
 export SDL_AUDIODRIVER=dummy
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   start=$SECONDS

@@ -36,11 +36,10 @@ fetch_source() {  # fetch_source PACKAGE: unpacks into $deps/src/PACKAGE-VERSION
     # shellcheck disable=SC1091
     local codename; codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
     mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-    local key=/usr/share/keyrings/debian-archive-keyring.gpg
-    {
-      echo "deb-src [signed-by=$key] http://deb.debian.org/debian $codename main"
-      echo "deb-src [signed-by=$key] http://deb.debian.org/debian-security $codename-security main"
-    } > "$apt/sources.list"
+    # The release with its point releases (the security archive's source
+    # pool is not reachable from every machine).
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $codename main" \
+      > "$apt/sources.list"
     apt-get "${apt_opts[@]}" update >/dev/null
     touch "$apt/updated"
   fi
@@ -82,7 +81,15 @@ build_dep() {
 
 zlib_static=/usr/$triple/lib/libz.a
 export MAREVOL_WINDOWS_PREFIX=$prefix
-build_dep sdl2 libsdl2 'libsdl2-2*' -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# Programs the build runs (the icon drawer) run under wine.
+# shellcheck source=scripts/windows/wine-env.sh
+. "$root/scripts/windows/wine-env.sh"
+# Only what the game uses: video with the window's own pixels, events, audio.
+# No renderer, OpenGL, Vulkan, joysticks, haptics or sensors, which halves
+# the build time.
+build_dep sdl2 libsdl2 'libsdl2-2*' -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF \
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
 build_dep libpng libpng1.6 'libpng1.6-*' -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$zlib_static" -DZLIB_INCLUDE_DIR=/usr/$triple/include
 build_dep gtest googletest 'googletest-*' -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
@@ -91,10 +98,14 @@ echo "windows.sh: dependencies ready in $prefix"
 
 # --- the cross build ---------------------------------------------------------
 # Everything is linked statically (the C++ runtime, SDL2, libpng, zlib): the
-# programs need nothing but the DLLs of Windows itself.
+# programs need nothing but the DLLs of Windows itself. -Wno-restrict: gcc 12
+# warns wrongly inside its own std::string code when it inlines it (gcc bug
+# 105329), and only in this build.
 cross=$out/cross
 cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DMAREVOL_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS="-Wno-restrict" \
+  -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" \
   -DZLIB_LIBRARY="$zlib_static" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
   -DCMAKE_EXE_LINKER_FLAGS="-static" >/dev/null
 cmake --build "$cross" -j"$jobs"

@@ -43,10 +43,12 @@ TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataF
          fs::create_directories(r / "run/marevol.dat");
          touch(r / "prefix/bin/marevol.dat");
        }, "marevol.dat", true},
+#ifndef _WIN32  // symbolic links are for administrators there
       {"a broken link in the current folder still counts", [](const fs::path& r) {
          fs::create_symlink("gone.dat", r / "run/marevol.dat");
          touch(r / "prefix/bin/marevol.dat");
        }, "marevol.dat", true},
+#endif
       {"beside the program", [](const fs::path& r) {
          touch(r / "prefix/bin/marevol.dat");
          touch(r / "prefix/share/marevol/marevol.dat");
@@ -75,7 +77,7 @@ TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataF
         locateCourseFile("marevol.dat", (root / "prefix/bin/marevol").string(), (root / "conf").string());
     EXPECT_EQ(where.found, c.found);
     const std::string expected =
-        std::string(c.expected) == "marevol.dat" ? "marevol.dat" : (root / c.expected).string();
+        std::string(c.expected) == "marevol.dat" ? "marevol.dat" : (root / fs::path(c.expected).make_preferred()).string();
     EXPECT_EQ(where.path, expected);
     fs::current_path(root);
   }
@@ -88,8 +90,9 @@ TEST(CourseFileLocation, NamesEveryPathTriedOnceWhenNothingIsFound) {
   // The configured data folder is the same as the one beside the program.
   const CourseFileLocation where = locateCourseFile("marevol.dat", exe, (root / "share/marevol").string());
   ASSERT_FALSE(where.found);
-  const std::vector<std::string> expected = {"./marevol.dat", (root / "bin/marevol.dat").string(),
-                                             (root / "share/marevol/marevol.dat").string()};
+  const std::vector<std::string> expected = {(fs::path(".") / "marevol.dat").string(),
+                                             (root / "bin" / "marevol.dat").string(),
+                                             (root / "share" / "marevol" / "marevol.dat").string()};
   EXPECT_EQ(where.tried, expected);
   EXPECT_EQ(describeMissingCourseFile("marevol.dat", where),
             "no marevol.dat found; looked at: " + expected[0] + ", " + expected[1] + ", " + expected[2]);
@@ -99,7 +102,7 @@ TEST(CourseFileLocation, WithoutAKnownProgramPathOnlyTheFoldersGivenAreTried) {
   TempDir dir;
   const CourseFileLocation where = locateCourseFile("marevol.dat", "", "");
   EXPECT_FALSE(where.found);
-  EXPECT_EQ(where.tried, std::vector<std::string>{"./marevol.dat"});
+  EXPECT_EQ(where.tried, std::vector<std::string>{(fs::path(".") / "marevol.dat").string()});
 }
 
 TEST(CourseFileLocation, TheProgramsOwnPathIsAbsolute) {

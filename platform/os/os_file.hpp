@@ -41,4 +41,8 @@ bool isDeviceName(const std::string& path);
 // be written in the system's code page).
 std::string picturesFolder();
 
+// The full path of the running program's file, "" when the system does not
+// tell it.
+std::string executablePath();
+
 }  // namespace marevol::os

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/os/os_file.hpp"
 
@@ -56,5 +58,11 @@ std::size_t fileNameStart(const std::string& path) {
 bool isDeviceName(const std::string&) { return false; }
 
 std::string picturesFolder() { return ""; }
+
+std::string executablePath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
 
 }  // namespace marevol::os

@@ -106,6 +106,20 @@ bool isDeviceName(const std::string& path) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
+std::string executablePath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    if (path.size() >= 32768) return "";
+    path.resize(path.size() * 2);
+  }
+}
+
 std::string picturesFolder() {
   PWSTR wide = nullptr;
   std::string folder;
