@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/os_file.hpp"
+
 namespace marevol {
 
 namespace {
@@ -20,7 +22,7 @@ std::string finish(std::FILE* f, bool sync) {
   std::string reason;
   errno = 0;
   if (std::fflush(f) != 0 || std::ferror(f)) reason = reasonOf(errno);
-  if (reason.empty() && sync && ::fsync(::fileno(f)) != 0 && errno != EINVAL && errno != EROFS)
+  if (reason.empty() && sync && os::syncToDisk(::fileno(f)) != 0 && errno != EINVAL && errno != EROFS)
     reason = reasonOf(errno);
   errno = 0;
   if (std::fclose(f) != 0 && reason.empty()) reason = reasonOf(errno);
@@ -55,27 +57,22 @@ std::string replaceFile(const std::string& path, const FileWriter& write) {
   }
   if (exists) {
     // Through a symbolic link: the file it names is the one replaced.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
+    const std::string real = os::realPath(path);
+    if (!real.empty()) target = real;
   }
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::size_t baseStart = os::fileNameStart(target);
+  const std::string dir = target.substr(0, baseStart);
+  const std::string base = target.substr(baseStart);
 
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    fd = os::createNewDescriptor(temp, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return reasonOf(errno);
   }
   if (fd < 0) return "no free name for a temporary file";
-  if (exists) {
-    const int ignored = ::fchmod(fd, st.st_mode & 07777);
-    (void)ignored;
-  }
+  if (exists) os::setMode(fd, st.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {
     const int err = errno;
@@ -86,7 +83,7 @@ std::string replaceFile(const std::string& path, const FileWriter& write) {
   std::string reason = write(f);
   const std::string closed = finish(f, true);
   if (reason.empty()) reason = closed;
-  if (reason.empty() && ::rename(temp.c_str(), target.c_str()) != 0) reason = reasonOf(errno);
+  if (reason.empty() && os::renameReplacing(temp, target) != 0) reason = reasonOf(errno);
   if (!reason.empty()) ::unlink(temp.c_str());
   return reason;
 }

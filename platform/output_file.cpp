@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/os/os_file.hpp"
 #include "platform/printable.hpp"
 
 namespace marevol {
@@ -23,7 +24,7 @@ constexpr std::size_t kBufferLimit = 64 * 1024;
 
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, const std::string& program,
                                                std::string& reason) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = os::createOutputDescriptor(path);
   if (fd < 0) {
     reason = std::strerror(errno);
     return nullptr;
@@ -61,7 +62,7 @@ void OutputFile::writeOut(std::size_t n) {
       if (done > 0) {
         struct stat st {};
         if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-          const int ignored = ::ftruncate(fd_, static_cast<off_t>(written_));
+          const int ignored = os::truncateTo(fd_, written_);
           (void)ignored;
         }
       }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/os/os_file.hpp"
 #include "platform/printable.hpp"
 
 namespace marevol {
@@ -16,15 +17,15 @@ namespace {
 // "." and ".."); the last part as written.
 std::string resolvedPath(const std::string& path) {
   std::string dir = ".", base = path;
-  const std::size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
-    base = path.substr(slash + 1);
+  const std::size_t baseStart = os::fileNameStart(path);
+  if (baseStart > 0) {
+    const std::size_t separator = baseStart - 1;
+    dir = separator == 0 || path[separator] == ':' ? path.substr(0, separator + 1) : path.substr(0, separator);
+    base = path.substr(baseStart);
   }
-  if (char* real = ::realpath(dir.c_str(), nullptr)) {
-    std::string out = real;
-    std::free(real);
-    if (out.empty() || out.back() != '/') out += '/';
+  std::string out = os::realPath(dir);
+  if (!out.empty()) {
+    if (out.back() != '/') out += '/';
     return out + base;
   }
   return path;
@@ -52,9 +53,7 @@ std::string describe(const NamedFile& f) { return f.role + " " + printableText(f
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  const bool ea = ::stat(a.c_str(), &sa) == 0, eb = ::stat(b.c_str(), &sb) == 0;
-  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (const std::optional<bool> same = os::sameExistingFile(a, b)) return *same;
   return resolvedPath(a) == resolvedPath(b);
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/os_file.hpp"
 #include "platform/printable.hpp"
 #include "platform/recording_backend.hpp"
 
@@ -85,7 +86,7 @@ class LineReader {
   bool fill() {
     if (atEnd_) return false;
     for (;;) {
-      const ssize_t n = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(offset_));
+      const long long n = os::readAt(fd_, buffer_.data(), buffer_.size(), offset_);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw ReadFailed{errno};
       if (n == 0) {
@@ -188,7 +189,7 @@ class ScriptStream final : public ScriptSource {
 
 // Standard input, copied to an unnamed temporary file.
 std::shared_ptr<FileHandle> copyStandardInput() {
-  std::FILE* temp = std::tmpfile();
+  std::FILE* temp = os::anonymousTempFile();
   if (temp == nullptr) cannotRead("-", errno);
   const int fd = ::dup(::fileno(temp));
   std::fclose(temp);  // the file lives on through fd
@@ -212,17 +213,12 @@ std::shared_ptr<FileHandle> copyStandardInput() {
 
 std::shared_ptr<FileHandle> openRegularFile(const std::string& path) {
   // Without blocking, so that a named pipe cannot stall the start.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) cannotRead(path, errno);
-  auto handle = std::make_shared<FileHandle>(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) cannotRead(path, errno);
-  if (!S_ISREG(st.st_mode))
+  const os::OpenedDescriptor opened = os::openRegularDescriptor(path);
+  if (opened.notRegular)
     throw ScriptFileError("script " + printableText(path) +
                           " is not a regular file (a script is a readable file, or - for standard input)");
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return handle;
+  if (opened.fd < 0) cannotRead(path, opened.error);
+  return std::make_shared<FileHandle>(opened.fd);
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <cstddef>
+#include <optional>
+
 #ifdef _WIN32
 #include <windows.h>
+#include <malloc.h>
 #include <psapi.h>
 #else
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -44,6 +49,26 @@ inline ResidentMemory residentMemory() {
 #endif
   m.peakKb = std::max(m.peakKb, m.nowKb);
   return m;
+}
+
+// The bytes the C library's allocator has handed out and not yet taken back;
+// nullopt where the library does not tell.
+inline std::optional<std::size_t> heapBytesInUse() {
+#if defined(_WIN32)
+  std::size_t used = 0;
+  _HEAPINFO entry{};
+  int status;
+  while ((status = _heapwalk(&entry)) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) used += entry._size;
+  if (status != _HEAPEND && status != _HEAPEMPTY) return std::nullopt;
+  return used;
+#elif defined(__EMSCRIPTEN__)
+  return static_cast<std::size_t>(mallinfo().uordblks);  // the browser build's allocator
+#elif defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return std::nullopt;
+#endif
 }
 
 }  // namespace marevol::support

@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,6 +6,7 @@
 
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "support/process_memory.hpp"
 
 namespace marevol {
 namespace {
@@ -152,16 +151,6 @@ TEST(HeadlessBackendTest, WaitLinesAreTakenInOrder) {
   EXPECT_EQ(b.elapsedNanoseconds(), 20 * HeadlessBackend::kTickNs);
 }
 
-// Bytes allocated on the heap now.
-// (Unused in the address-sanitizer build, which skips the test below.)
-[[maybe_unused]] std::size_t heapInUse() {
-#if defined(__EMSCRIPTEN__)
-  return static_cast<std::size_t>(mallinfo().uordblks);  // the browser build's allocator
-#else
-  return mallinfo2().uordblks;
-#endif
-}
-
 // A run of any length keeps the backend's memory flat: tones are counted and
 // handed to a listener, not kept.
 TEST(HeadlessBackendTest, KeepsNoListThatGrowsWithTheRun) {
@@ -169,12 +158,13 @@ TEST(HeadlessBackendTest, KeepsNoListThatGrowsWithTheRun) {
   GTEST_SKIP() << "the address sanitizer's allocator keeps no mallinfo figures";
 #else
   HeadlessBackend b = make("");
-  const std::size_t before = heapInUse();
+  const std::optional<std::size_t> before = support::heapBytesInUse();
+  if (!before) GTEST_SKIP() << "no heap figures from this C library";
   for (int i = 0; i < 100000; ++i) {
     b.playTone(1047, 0.45);
     b.bell();
   }
-  EXPECT_LT(heapInUse() - before, 4096u);
+  EXPECT_LT(*support::heapBytesInUse() - *before, 4096u);
   EXPECT_EQ(b.toneCount(), 100000u);
 #endif
 }

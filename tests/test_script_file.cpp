@@ -1,8 +1,11 @@
 // Script files read for a run: what is refused, and that the file read as a
 // stream hands a run exactly what the same script held in memory does.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,18 +116,25 @@ TEST(ScriptFileTest, WhatIsNotAReadableScriptFileIsRefused) {
   dir.write("long.script", "wait Shift\nframe 1 " + std::string(kMaxScriptLine, 'a') + "\n");
   dir.write("bad.script", "wait Shift\n\nframe 0 Up\n");
   dir.write("nolf.script", std::string(kMaxScriptLine + 1, 'x'));
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  ::mkdir("folder", 0700);
+#endif
+  std::filesystem::create_directory("folder");
   struct Case {
     const char* path;
     std::string message;
   };
   const std::vector<Case> cases = {
       {"folder", "script folder is not a regular file"},
+      {"missing.script", "cannot read script missing.script: No such file or directory"},
+#ifdef _WIN32
+      {"NUL", "script NUL is not a regular file"},
+      {"con", "script con is not a regular file"},
+#else
       {"/dev/zero", "script /dev/zero is not a regular file"},
       {"pipe", "script pipe is not a regular file"},
-      {"missing.script", "cannot read script missing.script: No such file or directory"},
       {"/proc/self/mem", "cannot read script /proc/self/mem: Input/output error"},
+#endif
       {"long.script", "long.script: line 2 is longer than 65536 bytes"},
       {"nolf.script", "nolf.script: line 1 is longer than 65536 bytes"},
       {"bad.script", "bad.script: line 3: frame: frame number must be a whole number >= 1, not '0'"},

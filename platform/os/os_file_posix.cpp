@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -12,8 +14,8 @@
 
 namespace marevol::os {
 
-OpenedFile openRegularFile(const std::string& path) {
-  OpenedFile result;
+OpenedDescriptor openRegularDescriptor(const std::string& path) {
+  OpenedDescriptor result;
   // Opened without blocking so that a named pipe cannot stall the program;
   // blocking reads again once it is known to be a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -29,16 +31,36 @@ OpenedFile openRegularFile(const std::string& path) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  result.file = ::fdopen(fd, "rb");
+  result.fd = fd;
+  return result;
+}
+
+OpenedFile openRegularFile(const std::string& path) {
+  const OpenedDescriptor d = openRegularDescriptor(path);
+  OpenedFile result{nullptr, d.error, d.notRegular};
+  if (d.fd < 0) return result;
+  result.file = ::fdopen(d.fd, "rb");
   if (result.file == nullptr) {
     result.error = errno;
-    ::close(fd);
+    ::close(d.fd);
   }
   return result;
 }
 
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
+  return ::pread(fd, data, n, static_cast<off_t>(offset));
+}
+
+int createOutputDescriptor(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int createNewDescriptor(const std::string& path, unsigned mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
 std::FILE* createNewFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = createNewDescriptor(path, 0644);
   if (fd < 0) return nullptr;
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {
@@ -49,6 +71,33 @@ std::FILE* createNewFile(const std::string& path) {
   }
   return f;
 }
+
+void setMode(int fd, unsigned mode) {
+  const int ignored = ::fchmod(fd, static_cast<mode_t>(mode));
+  (void)ignored;
+}
+
+int truncateTo(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+
+int syncToDisk(int fd) { return ::fsync(fd); }
+
+int renameReplacing(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+
+std::string realPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+std::optional<bool> sameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return std::nullopt;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::FILE* anonymousTempFile() { return std::tmpfile(); }
 
 std::size_t fileNameStart(const std::string& path) {
   const std::size_t slash = path.rfind('/');

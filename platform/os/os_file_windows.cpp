@@ -10,7 +10,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/os/os_file.hpp"
 
@@ -40,8 +43,16 @@ int errnoOf(DWORD error) {
 
 }  // namespace
 
-OpenedFile openRegularFile(const std::string& path) {
-  OpenedFile result;
+OpenedDescriptor openRegularDescriptor(const std::string& path) {
+  OpenedDescriptor result;
+  // A folder cannot be opened as a file here, and a device name opens the
+  // device wherever the name stands.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (isDeviceName(path) ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    result.notRegular = true;
+    return result;
+  }
   // Others may go on reading, writing, renaming and removing the file while
   // it is open, as on POSIX systems (a course designer saves the file while
   // the game runs). The handle is not inherited.
@@ -60,23 +71,45 @@ OpenedFile openRegularFile(const std::string& path) {
     result.notRegular = true;
     return result;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
+  result.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (result.fd < 0) {
     result.error = errno;
     CloseHandle(h);
-    return result;
-  }
-  result.file = ::_fdopen(fd, "rb");
-  if (result.file == nullptr) {
-    result.error = errno;
-    ::_close(fd);
   }
   return result;
 }
 
+OpenedFile openRegularFile(const std::string& path) {
+  const OpenedDescriptor d = openRegularDescriptor(path);
+  OpenedFile result{nullptr, d.error, d.notRegular};
+  if (d.fd < 0) return result;
+  result.file = ::_fdopen(d.fd, "rb");
+  if (result.file == nullptr) {
+    result.error = errno;
+    ::_close(d.fd);
+  }
+  return result;
+}
+
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(LLONG_MAX)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+  return ::_read(fd, data, static_cast<unsigned>(n < INT_MAX ? n : INT_MAX));
+}
+
+int createOutputDescriptor(const std::string& path) {
+  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int createNewDescriptor(const std::string& path, unsigned) {
+  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
 std::FILE* createNewFile(const std::string& path) {
-  const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                         _S_IREAD | _S_IWRITE);
+  const int fd = createNewDescriptor(path, 0644);
   if (fd < 0) return nullptr;
   std::FILE* f = ::_fdopen(fd, "wb");
   if (f == nullptr) {
@@ -85,6 +118,68 @@ std::FILE* createNewFile(const std::string& path) {
     ::_unlink(path.c_str());
     errno = err;
   }
+  return f;
+}
+
+// Files have no permission bits here.
+void setMode(int, unsigned) {}
+
+int truncateTo(int fd, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(LLONG_MAX)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const errno_t err = ::_chsize_s(fd, static_cast<long long>(size));
+  if (err == 0) return 0;
+  errno = err;
+  return -1;
+}
+
+int syncToDisk(int fd) { return ::_commit(fd); }
+
+int renameReplacing(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  errno = errnoOf(GetLastError());
+  return -1;
+}
+
+std::string realPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(path, ec);
+  return ec ? std::string() : real.string();
+}
+
+std::optional<bool> sameExistingFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(a, b, ec);
+  if (ec) return std::nullopt;
+  return same;
+}
+
+std::FILE* anonymousTempFile() {
+  // The C library's tmpfile() would create the file in the root folder of the
+  // drive, where users may not write; this one is in the user's temporary
+  // folder and is removed when its last handle closes.
+  char folder[MAX_PATH + 1], name[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  if (n == 0 || n > MAX_PATH || GetTempFileNameA(folder, "mar", 0, name) == 0) {
+    errno = errnoOf(GetLastError());
+    return nullptr;
+  }
+  const HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = errnoOf(GetLastError());
+    DeleteFileA(name);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* f = ::_fdopen(fd, "w+b");
+  if (f == nullptr) ::_close(fd);
   return f;
 }
 

@@ -6,15 +6,15 @@ namespace marevol {
 
 WorkerTeam::WorkerTeam(std::size_t members)
     : members_(std::max<std::size_t>(members, 1)),
-      start_(static_cast<std::ptrdiff_t>(members_)),
-      done_(static_cast<std::ptrdiff_t>(members_)) {
+      start_(members_),
+      done_(members_) {
   for (std::size_t m = 1; m < members_; ++m)
     threads_.emplace_back([this, m] {
       for (;;) {
-        start_.arrive_and_wait();
+        start_.arriveAndWait();
         if (stop_) return;
         (*job_)(m);
-        done_.arrive_and_wait();
+        done_.arriveAndWait();
       }
     });
 }
@@ -22,7 +22,7 @@ WorkerTeam::WorkerTeam(std::size_t members)
 WorkerTeam::~WorkerTeam() {
   if (threads_.empty()) return;
   stop_ = true;
-  start_.arrive_and_wait();
+  start_.arriveAndWait();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -32,9 +32,21 @@ void WorkerTeam::run(const std::function<void(std::size_t)>& job) {
     return;
   }
   job_ = &job;
-  start_.arrive_and_wait();
+  start_.arriveAndWait();
   job(0);
-  done_.arrive_and_wait();
+  done_.arriveAndWait();
+}
+
+void WorkerTeam::Barrier::arriveAndWait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::uint64_t generation = generation_;
+  if (++waiting_ == count_) {
+    waiting_ = 0;
+    ++generation_;
+    changed_.notify_all();
+    return;
+  }
+  changed_.wait(lock, [&] { return generation_ != generation; });
 }
 
 }  // namespace marevol

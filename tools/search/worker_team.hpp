@@ -4,9 +4,11 @@
 // so that threads are not started for every step.
 #pragma once
 
-#include <barrier>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,10 +26,26 @@ class WorkerTeam {
   void run(const std::function<void(std::size_t)>& job);
 
  private:
+  // All members wait at it until the last one arrives. A mutex and a
+  // condition variable rather than std::barrier, which the C++ library of
+  // the Windows build can leave waiting for ever.
+  class Barrier {
+   public:
+    explicit Barrier(std::size_t count) : count_(count) {}
+    void arriveAndWait();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::size_t count_;
+    std::size_t waiting_ = 0;
+    std::uint64_t generation_ = 0;
+  };
+
   std::size_t members_;
   const std::function<void(std::size_t)>* job_ = nullptr;
   bool stop_ = false;
-  std::barrier<> start_, done_;
+  Barrier start_, done_;
   std::vector<std::thread> threads_;
 };
 
