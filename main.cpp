@@ -22,7 +22,7 @@
 #include "platform/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/image_dump.hpp"
-#include "platform/os/os_console.hpp"
+#include "platform/os_console.hpp"
 #include "platform/output_file.hpp"
 #include "platform/output_guard.hpp"
 #include "platform/printable.hpp"

@@ -13,7 +13,7 @@
 #include "flow/number_reader.hpp"
 #include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 
 namespace marevol {
 

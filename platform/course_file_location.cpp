@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 
 namespace marevol {
 

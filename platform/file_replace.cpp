@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 
 namespace marevol {
 

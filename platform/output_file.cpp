@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 #include "platform/printable.hpp"
 
 namespace marevol {

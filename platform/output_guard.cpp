@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 #include "platform/printable.hpp"
 
 namespace marevol {

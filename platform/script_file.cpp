@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 #include "platform/printable.hpp"
 #include "platform/recording_backend.hpp"
 

@@ -6,7 +6,7 @@
 // also cuts a sleep short.
 #pragma once
 
-#include "platform/os/os_stop.hpp"
+#include "platform/os_stop.hpp"
 
 namespace marevol {
 

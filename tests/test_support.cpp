@@ -52,7 +52,9 @@ TEST(SupportTempDir, PrivateFoldersRemovedAndTheCurrentFolderRestored) {
     const support::TempDir b("marevol-support-test");
     first = a.path(), second = b.path();
     EXPECT_NE(first, second);
+#ifndef _WIN32  // Windows keeps no permission bits to check
     EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     const fs::path file = a.write("x.dat", "12,34");
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "12,34");

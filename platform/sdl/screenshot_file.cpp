@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/os/os_file.hpp"
-#include "platform/os/os_time.hpp"
+#include "platform/os_file.hpp"
+#include "platform/os_time.hpp"
 
 namespace marevol::sdl {
 

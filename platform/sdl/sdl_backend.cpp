@@ -24,7 +24,7 @@
 #include "platform/cp437.hpp"
 #include "platform/fatal.hpp"
 #include "platform/file_replace.hpp"
-#include "platform/os/os_time.hpp"
+#include "platform/os_time.hpp"
 #include "platform/png_writer.hpp"
 #include "platform/printable.hpp"
 #include "platform/stop_signals.hpp"

@@ -22,6 +22,7 @@
 #include "flow/race_rules.hpp"
 #include "platform/fatal.hpp"
 #include "platform/numbers.hpp"
+#include "platform/os_file.hpp"
 #include "sim/probes.hpp"
 #include "support/course_records.hpp"
 #include "support/probe_offsets.hpp"
@@ -58,9 +59,9 @@ class FileBytes {
   FileBytes& operator=(const FileBytes&) = delete;
 
   void open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+    const os::OpenedDescriptor opened = os::openRegularDescriptor(path);
+    fd_ = opened.fd;
+    size_ = opened.size;
   }
   std::uint64_t size() const { return size_; }
   // The byte at `offset` (0 beyond what can be read).
@@ -103,8 +104,8 @@ class FileBytes {
   bool fill(std::uint64_t offset) {
     if (fd_ < 0) return false;
     window_.resize(kWindow);
-    ssize_t n;
-    do n = ::pread(fd_, window_.data(), kWindow, static_cast<off_t>(offset));
+    long long n;
+    do n = os::readAt(fd_, window_.data(), kWindow, offset);
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
       length_ = 0;

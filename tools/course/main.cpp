@@ -27,7 +27,8 @@
 #include <vector>
 
 #include "platform/file_replace.hpp"
-#include "platform/os/os_console.hpp"
+#include "platform/os_console.hpp"
+#include "platform/os_file.hpp"
 #include "platform/output_file.hpp"
 #include "platform/printable.hpp"
 #include "tools/course/course_check.hpp"
@@ -199,8 +200,8 @@ std::string copyFixed(int in, std::FILE* out, std::size_t& changed) {
   LineEndFixer fixer;
   std::vector<char> buffer(64 * 1024);
   std::string piece;
-  for (off_t offset = 0;;) {
-    const ssize_t n = ::pread(in, buffer.data(), buffer.size(), offset);
+  for (std::uint64_t offset = 0;;) {
+    const long long n = os::readAt(in, buffer.data(), buffer.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::string("reading failed: ") + std::strerror(errno);
     piece.clear();
@@ -208,7 +209,7 @@ std::string copyFixed(int in, std::FILE* out, std::size_t& changed) {
       fixer.finish(piece);
     } else {
       fixer.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), piece);
-      offset += n;
+      offset += static_cast<std::uint64_t>(n);
     }
     if (std::string r = writeBytes(out, piece.data(), piece.size()); !r.empty()) return r;
     if (n == 0) break;
@@ -222,12 +223,11 @@ int fix(const std::vector<std::string>& args) {
   std::string error;
   if (!parseFileArgs(args, false, fa, error)) return usage(error);
   // Only a regular file, opened without blocking (a named pipe could stall).
-  const int in = ::open(fa.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st {};
-  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const os::OpenedDescriptor opened = os::openRegularDescriptor(fa.file);
+  const int in = opened.fd;
+  if (in < 0) {
     std::cerr << "marevol-course: cannot read " << printableText(fa.file) << ": "
-              << (in < 0 ? std::strerror(errno) : "not a regular file") << "\n";
-    if (in >= 0) ::close(in);
+              << (opened.notRegular ? "not a regular file" : std::strerror(opened.error)) << "\n";
     return kToolFailure;
   }
   const CourseFileReport before = checkCourseFile(fa.file);

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "platform/os/os_stop.hpp"
+#include "platform/os_stop.hpp"
 
 namespace marevol::os {
 

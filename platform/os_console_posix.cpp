@@ -1,6 +1,6 @@
 // Standard streams on POSIX systems: already as wanted.
 
-#include "platform/os/os_console.hpp"
+#include "platform/os_console.hpp"
 
 namespace marevol::os {
 

@@ -24,6 +24,7 @@ struct OpenedDescriptor {
   int fd = -1;
   int error = 0;
   bool notRegular = false;
+  std::uint64_t size = 0;  // of the opened file
 };
 
 // Opens `path` for binary reading when it is a regular file. Never blocks on a

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "platform/os/os_console.hpp"
+#include "platform/os_console.hpp"
 
 namespace marevol::os {
 

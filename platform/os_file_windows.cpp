@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 
 namespace marevol::os {
 
@@ -71,6 +71,7 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
     result.notRegular = true;
     return result;
   }
+  result.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   result.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
   if (result.fd < 0) {
     result.error = errno;

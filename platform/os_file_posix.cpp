@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/os_file.hpp"
+#include "platform/os_file.hpp"
 
 namespace marevol::os {
 
@@ -32,6 +32,7 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   result.fd = fd;
+  result.size = static_cast<std::uint64_t>(st.st_size);
   return result;
 }
 
