@@ -221,7 +221,9 @@ int main(int argc, char** argv) {
   // that goes away (a closed pipe) is a failed output like a full disk: it is
   // reported, and the run goes on to its end with every other output.
   const StopSignals stopSignals;
+#ifdef SIGPIPE  // (Windows has no such signal: a failed write just fails)
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   try {
     OptionsAction action = OptionsAction::Run;
     const Options o = parseOptions(argc, argv, action);
