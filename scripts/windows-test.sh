@@ -145,6 +145,31 @@ cmp -s "$w/native.jsonl" "$w/wine.jsonl" || fail "window replay: trace differs"
 cmp -s "$w/native.pgm" "$w/wine.pgm" || fail "window replay: screen differs"
 echo "windows-test: the window replay took $((SECONDS - start)) s"
 
+# --- Ctrl+C in a window ------------------------------------------------------
+# Wine hands a SIGINT to the program as the console's Ctrl+C: the game ends at
+# once with status 0 and a whole last trace line.
+start=$SECONDS
+c=$work/interrupt
+mkdir -p "$c"
+cp data/marevol.dat "$c/"
+(cd "$c" && exec xvfb-run -a wine "$cross/marevol.com" --replay "$root/data/replays/course-3.script" --mute \
+   --trace trace.jsonl >game.out 2>&1) &
+runner=$!
+for _ in $(seq 1 60); do
+  [ -s "$c/trace.jsonl" ] && break
+  sleep 0.5
+done
+sleep 1
+game=$(pgrep -f "^$cross/marevol.com --replay" || true)
+status=0
+if [ -n "$game" ]; then kill -INT "$game"; wait "$runner" || status=$?; else fail "Ctrl+C: the game did not start"; fi
+if [ "$status" != 0 ]; then fail "Ctrl+C: exit status $status"; fi
+tail -c 2 "$c/trace.jsonl" | od -An -tx1 | grep -q '7d 0a' || fail "Ctrl+C: the trace does not end in a whole line"
+# The replay ends with Esc; stopped early, no frame ends that way.
+! grep -q '"end":"esc"' "$c/trace.jsonl" || fail "Ctrl+C: the replay ran to its end"
+frames=$(grep -c '"frame"' "$c/trace.jsonl" || true)
+echo "windows-test: Ctrl+C ended the window replay after $frames frames in $((SECONDS - start)) s"
+
 if [ "$failures" -gt 0 ]; then
   echo "windows-test: $failures failures" >&2
   exit 1
