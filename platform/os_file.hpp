@@ -86,6 +86,10 @@ bool isDeviceName(const std::string& path);
 // be written in the system's code page).
 std::string picturesFolder();
 
+// The folder of the user's settings files: $XDG_CONFIG_HOME (when absolute)
+// or ~/.config on POSIX systems, %APPDATA% on Windows; "" when unknown.
+std::string configFolder();
+
 // The full path of the running program's file, "" when the system does not
 // tell it.
 std::string executablePath();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -200,6 +201,11 @@ bool isDeviceName(const std::string& path) {
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
   return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
          stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string configFolder() {
+  const char* appData = std::getenv("APPDATA");
+  return appData != nullptr ? appData : "";
 }
 
 std::string executablePath() {

@@ -35,11 +35,14 @@ fail() { echo "windows-test: FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # --- the unit tests ----------------------------------------------------------
 start=$SECONDS
-if ! (cd "$cross" && wine ./marevol_tests.exe --gtest_brief=1 >"$work/unit.log" 2>&1); then
-  cat "$work/unit.log" >&2
-  fail "unit tests under wine"
-fi
-grep -E '^\[ *(PASSED|FAILED|SKIPPED) *\]' "$work/unit.log" | sed 's/^/windows-test: unit tests: /'
+for suite in marevol_tests marevol_sdl_tests; do
+  [ -f "$cross/$suite.exe" ] || continue
+  if ! (cd "$cross" && wine "./$suite.exe" --gtest_brief=1 </dev/null >"$work/$suite.log" 2>&1); then
+    cat "$work/$suite.log" >&2
+    fail "$suite under wine"
+  fi
+  grep -E '^\[ *(PASSED|FAILED|SKIPPED) *\]' "$work/$suite.log" | sed "s/^/windows-test: $suite: /"
+done
 echo "windows-test: unit tests took $((SECONDS - start)) s"
 
 # --- one program, natively and under wine ------------------------------------

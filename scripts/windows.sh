@@ -51,10 +51,13 @@ apt_opts=(-q -o "Dir::Etc::SourceList=$deps/apt/sources.list" -o Dir::Etc::Sourc
           -o APT::Sandbox::User=root -o Debug::NoLocking=1)
 
 # build_dep NAME SOURCE-PACKAGE DIR-GLOB CMAKE-OPTIONS...: builds and installs
-# into $prefix once; the stamp file marks it done.
+# into $prefix once; the stamp file, named after the options, marks it done
+# (other options build it again).
 build_dep() {
   local name=$1 package=$2 glob=$3; shift 3
-  [ -f "$deps/$name.done" ] && return 0
+  local stamp
+  stamp="$deps/$name-$(echo "$package $*" | md5sum | cut -c1-12).done"
+  [ -f "$stamp" ] && return 0
   local src
   mkdir -p "$deps/src"
   src=$(find "$deps/src" -maxdepth 1 -type d -name "$glob" | head -n1)
@@ -76,7 +79,8 @@ build_dep() {
     if [ -f "$src/$f" ]; then cp "$src/$f" "$deps/licences/$name.txt"; break; fi
   done
   echo "windows.sh: $name built in $((SECONDS - start)) s"
-  touch "$deps/$name.done"
+  rm -f "$deps/$name"-*.done
+  touch "$stamp"
 }
 
 zlib_static=/usr/$triple/lib/libz.a
@@ -84,12 +88,12 @@ export MAREVOL_WINDOWS_PREFIX=$prefix
 # Programs the build runs (the icon drawer) run under wine.
 # shellcheck source=scripts/windows/wine-env.sh
 . "$root/scripts/windows/wine-env.sh"
-# Only what the game uses: video with the window's own pixels, events, audio.
-# No renderer, OpenGL, Vulkan, joysticks, haptics or sensors, which halves
-# the build time.
+# Only what the game uses: video with the window's own pixels, events, audio,
+# game controllers. No renderer, OpenGL, Vulkan, haptics or sensors, which
+# saves a third of the build time.
 build_dep sdl2 libsdl2 'libsdl2-2*' -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF \
-  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+  -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
 build_dep libpng libpng1.6 'libpng1.6-*' -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$zlib_static" -DZLIB_INCLUDE_DIR=/usr/$triple/include
 build_dep gtest googletest 'googletest-*' -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON

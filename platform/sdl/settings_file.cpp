@@ -1,7 +1,10 @@
 #include "platform/sdl/settings_file.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+
+#include "platform/os_file.hpp"
 
 namespace marevol::sdl {
 
@@ -92,11 +95,9 @@ std::string formatSettings(const Settings& s) {
 }
 
 std::string settingsPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/marevol/settings.ini";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/marevol/settings.ini";
-  return "";
+  const std::string folder = os::configFolder();
+  if (folder.empty()) return "";
+  return (std::filesystem::path(folder) / "marevol" / "settings.ini").string();
 }
 
 }  // namespace marevol::sdl

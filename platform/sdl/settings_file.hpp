@@ -35,7 +35,8 @@ const char* gameKeyName(GameKey key);
 Settings parseSettings(const std::string& text, std::vector<std::string>& problems);
 std::string formatSettings(const Settings& settings);
 
-// The settings file's path from the environment; "" when there is no home.
+// The settings file's path: marevol/settings.ini in the user's settings
+// folder (os::configFolder); "" when there is none.
 std::string settingsPath();
 
 }  // namespace marevol::sdl

@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_backend.hpp"
 #include "platform/service.hpp"
 #include "platform/trace.hpp"
+#include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/trace_fields.hpp"
 
@@ -60,10 +61,12 @@ void button(SDL_Joystick* pad, SDL_GameControllerButton b, bool down) {
 }
 
 TEST(Controller, AVirtualControllerPlaysTheRace) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  support::setEnvironment("SDL_VIDEODRIVER", "offscreen");
+  support::setEnvironment("SDL_AUDIODRIVER", "dummy");
   support::TempDir dir("marevol-pad");
-  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  // The settings file goes there (XDG_CONFIG_HOME on POSIX systems, APPDATA on Windows).
+  support::setEnvironment("XDG_CONFIG_HOME", dir.path().string());
+  support::setEnvironment("APPDATA", dir.path().string());
   const std::string course = dir.write("open.dat", "5000,0,5001,1,9\r\n-1\r\n").string();
 
   SdlOptions options;
