@@ -46,40 +46,65 @@ void PictureScaler::resize(int srcW, int srcH, int dstW, int dstH) {
   dstH_ = std::max(dstH, 0);
   xTaps_ = scaleTaps(srcW_, dstW_);
   yTaps_ = scaleTaps(srcH_, dstH_);
+  colFirst_.assign(static_cast<std::size_t>(std::max(srcW_, 0)), dstW_);
+  colLast_.assign(static_cast<std::size_t>(std::max(srcW_, 0)), 0);
+  for (int x = 0; x < dstW_; ++x) {
+    const ScaleTap& t = xTaps_[static_cast<std::size_t>(x)];
+    for (int c : {t.a, t.b}) {
+      colFirst_[static_cast<std::size_t>(c)] = std::min(colFirst_[static_cast<std::size_t>(c)], x);
+      colLast_[static_cast<std::size_t>(c)] = std::max(colLast_[static_cast<std::size_t>(c)], x + 1);
+    }
+  }
   hrows_.assign(static_cast<std::size_t>(srcH_) * dstW_, 0);
-  dirty_.assign(static_cast<std::size_t>(srcH_), 0);
+  hspan_.assign(static_cast<std::size_t>(std::max(srcH_, 0)), Span{});
 }
 
-void PictureScaler::draw(const std::uint32_t* source, const std::uint8_t* changed, bool all, std::uint32_t* out,
-                         std::ptrdiff_t pitch, std::uint32_t orMask, std::vector<RowBand>& bands) {
+void PictureScaler::draw(const std::uint32_t* source, const Span* changed, bool all, std::uint32_t* out,
+                         std::ptrdiff_t pitch, std::uint32_t orMask, std::vector<DrawnRect>& rects) {
   if (dstW_ == 0 || dstH_ == 0) return;
   const auto w = static_cast<std::size_t>(srcW_);
   bool any = false;
   for (int y = 0; y < srcH_; ++y) {
-    const bool redo = all || changed[y] != 0;
-    dirty_[static_cast<std::size_t>(y)] = redo ? 1 : 0;
-    if (!redo) continue;
+    Span& h = hspan_[static_cast<std::size_t>(y)];
+    const Span c = all ? Span{0, srcW_} : changed[y];
+    if (c.empty()) {
+      h = Span{};
+      continue;
+    }
+    // The output columns that use a changed source column (the taps only
+    // grow from left to right, so they are one run).
+    h = Span{colFirst_[static_cast<std::size_t>(std::max(c.first, 0))],
+             colLast_[static_cast<std::size_t>(std::min(c.last, srcW_) - 1)]};
+    if (h.empty()) continue;
     any = true;
     const std::uint32_t* in = source + static_cast<std::size_t>(y) * w;
-    std::uint32_t* h = &hrows_[static_cast<std::size_t>(y) * dstW_];
-    for (int x = 0; x < dstW_; ++x) {
+    std::uint32_t* row = &hrows_[static_cast<std::size_t>(y) * dstW_];
+    for (int x = h.first; x < h.last; ++x) {
       const ScaleTap& t = xTaps_[static_cast<std::size_t>(x)];
-      h[x] = t.weightB == 0 ? in[t.a] : blend(in[t.a], in[t.b], t.weightB);
+      row[x] = t.weightB == 0 ? in[t.a] : blend(in[t.a], in[t.b], t.weightB);
     }
   }
   if (!any) return;
   for (int y = 0; y < dstH_; ++y) {
     const ScaleTap& t = yTaps_[static_cast<std::size_t>(y)];
-    if (!dirty_[static_cast<std::size_t>(t.a)] && !dirty_[static_cast<std::size_t>(t.b)]) continue;
-    if (!bands.empty() && bands.back().last == y) ++bands.back().last;
-    else bands.push_back(RowBand{y, y + 1});
+    const Span& sa = hspan_[static_cast<std::size_t>(t.a)];
+    const Span& sb = hspan_[static_cast<std::size_t>(t.b)];
+    Span s = sa;
+    if (s.empty()) s = sb;
+    else if (!sb.empty()) s = Span{std::min(sa.first, sb.first), std::max(sa.last, sb.last)};
+    if (s.empty()) continue;
+    if (!rects.empty() && rects.back().y + rects.back().h == y && rects.back().x == s.first &&
+        rects.back().w == s.last - s.first)
+      ++rects.back().h;
+    else
+      rects.push_back(DrawnRect{s.first, y, s.last - s.first, 1});
     std::uint32_t* o = out + y * pitch;
     const std::uint32_t* ha = &hrows_[static_cast<std::size_t>(t.a) * dstW_];
     if (t.weightB == 0) {
-      for (int x = 0; x < dstW_; ++x) o[x] = ha[x] | orMask;
+      for (int x = s.first; x < s.last; ++x) o[x] = ha[x] | orMask;
     } else {
       const std::uint32_t* hb = &hrows_[static_cast<std::size_t>(t.b) * dstW_];
-      for (int x = 0; x < dstW_; ++x) o[x] = (ha[x] == hb[x] ? ha[x] : blend(ha[x], hb[x], t.weightB)) | orMask;
+      for (int x = s.first; x < s.last; ++x) o[x] = (ha[x] == hb[x] ? ha[x] : blend(ha[x], hb[x], t.weightB)) | orMask;
     }
   }
 }

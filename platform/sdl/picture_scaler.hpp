@@ -6,8 +6,9 @@
 //
 // The scaler computes that result directly, one output row from at most two
 // horizontally scaled source rows, and writes it straight into the caller's
-// pixels (the window surface). Only the output rows that depend on a changed
-// source row are written. Pixels are 0x00RRGGBB.
+// pixels (the window surface). Only the output pixels that depend on a
+// changed source pixel are written: per source row, the span of columns that
+// changed. Pixels are 0x00RRGGBB.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,15 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weightB) {
   return rb | g;
 }
 
-// A band of output rows written by one draw: [first, last).
-struct RowBand {
+// The columns [first, last) of a source row that changed (none when first >= last).
+struct Span {
   int first = 0, last = 0;
+  bool empty() const { return first >= last; }
+};
+
+// A rectangle of output pixels written by one draw.
+struct DrawnRect {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
 class PictureScaler {
@@ -47,18 +54,20 @@ class PictureScaler {
   int width() const { return dstW_; }
   int height() const { return dstH_; }
 
-  // Scales the source rows flagged in `changed` (srcH flags; every row when
-  // `all`) and writes each output row that depends on one of them to
-  // out + y * pitch (in pixels), every pixel ORed with `orMask`. The written
-  // rows are appended to `bands` as runs of adjacent rows.
-  void draw(const std::uint32_t* source, const std::uint8_t* changed, bool all, std::uint32_t* out,
-            std::ptrdiff_t pitch, std::uint32_t orMask, std::vector<RowBand>& bands);
+  // Scales the changed columns of the source rows (`changed`, srcH spans;
+  // every pixel when `all`) and writes each output pixel that depends on one
+  // of them to out + y * pitch + x (pitch in pixels), ORed with `orMask`. The
+  // written pixels are appended to `rects` (adjacent rows with the same
+  // columns as one rectangle).
+  void draw(const std::uint32_t* source, const Span* changed, bool all, std::uint32_t* out, std::ptrdiff_t pitch,
+            std::uint32_t orMask, std::vector<DrawnRect>& rects);
 
  private:
   int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
   std::vector<ScaleTap> xTaps_, yTaps_;
-  std::vector<std::uint32_t> hrows_;  // each source row scaled horizontally
-  std::vector<std::uint8_t> dirty_;   // per source row, for the draw under way
+  std::vector<int> colFirst_, colLast_;  // per source column: the output columns that use it
+  std::vector<std::uint32_t> hrows_;     // each source row scaled horizontally
+  std::vector<Span> hspan_;              // per source row, the output columns redone in this draw
 };
 
 }  // namespace marevol::sdl

@@ -188,12 +188,13 @@ class SdlBackend final : public Backend {
   // their 0x00RRGGBB colours, converted only when a draw is due.
   std::vector<std::uint8_t> indexed_;
   std::array<std::uint32_t, 16> palette_{};
-  std::vector<std::uint8_t> rowPending_;  // rows presented but not converted
-  std::vector<std::uint8_t> rowDrawn_;    // rows converted but not drawn
+  std::vector<sdl::Span> rowPending_;  // per row, the columns presented but not converted
+  std::vector<sdl::Span> rowDrawn_;    // per row, the columns converted but not drawn
   bool anyPending_ = false;
   std::vector<std::uint32_t> picture_;
   sdl::PictureScaler scaler_;
-  std::vector<sdl::RowBand> bands_;
+  std::vector<sdl::DrawnRect> drawn_;
+  std::vector<SDL_Rect> updates_;
   std::vector<std::uint32_t> scratch_;  // the picture for a window of another pixel format
   SDL_Rect pictureRect_{0, 0, 0, 0};    // where the picture lies in the window
   bool wholeWindow_ = true;             // borders and all must be drawn again
@@ -244,8 +245,8 @@ Clock::duration toDuration(double seconds) {
 SdlBackend::SdlBackend(const SdlOptions& options)
     : options_(options),
       indexed_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0),
-      rowPending_(kScreenHeight, 1),
-      rowDrawn_(kScreenHeight, 1),
+      rowPending_(kScreenHeight, sdl::Span{0, kScreenWidth}),
+      rowDrawn_(kScreenHeight, sdl::Span{0, kScreenWidth}),
       picture_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0) {
   // The backend handles SIGINT, SIGTERM and SIGHUP itself (stop_signals.hpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -717,18 +718,24 @@ void SdlBackend::present(const Screen& screen) {
   }
   const bool recolour = colours != palette_;
   if (recolour) palette_ = colours;
-  // Only the rows that changed are kept for conversion; the conversion
-  // itself waits until a draw is due.
+  // Only the columns that changed are kept for conversion, row by row; the
+  // conversion itself waits until a draw is due.
   const std::uint8_t* px = screen.pixels();
   constexpr auto w = static_cast<std::size_t>(kScreenWidth);
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* in = px + static_cast<std::size_t>(y) * w;
     std::uint8_t* kept = indexed_.data() + static_cast<std::size_t>(y) * w;
-    if (recolour || std::memcmp(in, kept, w) != 0) {
-      std::memcpy(kept, in, w);
-      rowPending_[static_cast<std::size_t>(y)] = 1;
-      anyPending_ = true;
+    sdl::Span changed{0, kScreenWidth};
+    if (!recolour) {
+      if (std::memcmp(in, kept, w) == 0) continue;
+      while (in[changed.first] == kept[changed.first]) ++changed.first;
+      while (in[changed.last - 1] == kept[changed.last - 1]) --changed.last;
     }
+    std::memcpy(kept + changed.first, in + changed.first, static_cast<std::size_t>(changed.last - changed.first));
+    sdl::Span& pending = rowPending_[static_cast<std::size_t>(y)];
+    pending = pending.empty() ? changed
+                              : sdl::Span{std::min(pending.first, changed.first), std::max(pending.last, changed.last)};
+    anyPending_ = true;
   }
   if (anyPending_) drawPending_ = true;
   if (paced_) {
@@ -877,12 +884,15 @@ void SdlBackend::convertPending() {
   if (!anyPending_) return;
   constexpr auto w = static_cast<std::size_t>(kScreenWidth);
   for (int y = 0; y < kScreenHeight; ++y) {
-    if (!rowPending_[static_cast<std::size_t>(y)]) continue;
-    rowPending_[static_cast<std::size_t>(y)] = 0;
-    rowDrawn_[static_cast<std::size_t>(y)] = 1;
+    sdl::Span& pending = rowPending_[static_cast<std::size_t>(y)];
+    if (pending.empty()) continue;
     const std::uint8_t* in = indexed_.data() + static_cast<std::size_t>(y) * w;
     std::uint32_t* out = picture_.data() + static_cast<std::size_t>(y) * w;
-    for (std::size_t x = 0; x < w; ++x) out[x] = palette_[in[x] & 15];
+    for (int x = pending.first; x < pending.last; ++x) out[x] = palette_[in[x] & 15];
+    sdl::Span& drawn = rowDrawn_[static_cast<std::size_t>(y)];
+    drawn = drawn.empty() ? pending
+                          : sdl::Span{std::min(drawn.first, pending.first), std::max(drawn.last, pending.last)};
+    pending = sdl::Span{};
   }
   anyPending_ = false;
 }
@@ -908,25 +918,25 @@ void SdlBackend::draw() {
   if (wholeWindow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(f, 0, 0, 0));
   const bool plain = f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 &&
                      f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && surface->pitch % 4 == 0;
-  bands_.clear();
+  drawn_.clear();
   if (plain) {
     // Straight into the window's pixels.
     auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                     static_cast<std::ptrdiff_t>(dst.y) * surface->pitch) +
                    dst.x;
-    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, origin, surface->pitch / 4, f->Amask, bands_);
+    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, origin, surface->pitch / 4, f->Amask, drawn_);
   } else {
     // Another pixel format: the picture is scaled into a buffer and each
     // changed row mapped pixel by pixel.
     scratch_.resize(static_cast<std::size_t>(dst.w) * dst.h);
-    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, scratch_.data(), dst.w, 0, bands_);
-    for (const sdl::RowBand& band : bands_) {
-      for (int y = band.first; y < band.last; ++y) {
+    scaler_.draw(picture_.data(), rowDrawn_.data(), wholeWindow_, scratch_.data(), dst.w, 0, drawn_);
+    for (const sdl::DrawnRect& r : drawn_) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
         const std::uint32_t* in = scratch_.data() + static_cast<std::size_t>(y) * dst.w;
         auto* out = static_cast<std::uint8_t*>(surface->pixels) +
                     static_cast<std::ptrdiff_t>(dst.y + y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(dst.x) * f->BytesPerPixel;
-        for (int x = 0; x < dst.w; ++x) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
           const std::uint32_t v = in[x];
           const Uint32 p =
               SDL_MapRGB(f, static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v));
@@ -935,16 +945,15 @@ void SdlBackend::draw() {
       }
     }
   }
-  std::fill(rowDrawn_.begin(), rowDrawn_.end(), 0);
+  std::fill(rowDrawn_.begin(), rowDrawn_.end(), sdl::Span{});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (wholeWindow_) {
     SDL_UpdateWindowSurface(window_);
-  } else if (!bands_.empty()) {
-    // Only the rows that changed go to the display.
-    std::vector<SDL_Rect> rects;
-    rects.reserve(bands_.size());
-    for (const sdl::RowBand& band : bands_) rects.push_back(SDL_Rect{dst.x, dst.y + band.first, dst.w, band.last - band.first});
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  } else if (!drawn_.empty()) {
+    // Only the pixels that changed go to the display.
+    updates_.clear();
+    for (const sdl::DrawnRect& r : drawn_) updates_.push_back(SDL_Rect{dst.x + r.x, dst.y + r.y, r.w, r.h});
+    SDL_UpdateWindowSurfaceRects(window_, updates_.data(), static_cast<int>(updates_.size()));
   }
   wholeWindow_ = false;
   drawPending_ = false;

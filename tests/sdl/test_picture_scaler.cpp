@@ -1,5 +1,5 @@
 // The window's scaler: its output, written straight into a surface and only
-// for the rows that changed, is the two-step scaling computed pixel by pixel.
+// where the source changed, is the two-step scaling computed pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,7 +46,13 @@ struct Size {
   int w, h;
 };
 
-TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyTheRowsThatChanged) {
+bool inside(const std::vector<DrawnRect>& rects, int x, int y) {
+  for (const DrawnRect& r : rects)
+    if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+  return false;
+}
+
+TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyWhereTheSourceChanged) {
   constexpr int sw = 64, sh = 20;
   const Size sizes[] = {{64, 20}, {128, 40}, {64, 48}, {96, 72}, {640, 480}, {383, 291}, {50, 13}};
   std::mt19937 rng(7);
@@ -58,9 +64,9 @@ TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyTheRowsThatChang
     const int pitch = d.w + 5;
     std::vector<std::uint32_t> surface(static_cast<std::size_t>(pitch) * d.h, 0xDEADBEEF);
     std::vector<std::uint32_t> src = randomPicture(sw, sh, rng);
-    std::vector<std::uint8_t> changed(sh, 0);
-    std::vector<RowBand> bands;
-    scaler.draw(src.data(), changed.data(), true, surface.data(), pitch, 0xFF000000u, bands);
+    std::vector<Span> changed(sh);
+    std::vector<DrawnRect> rects;
+    scaler.draw(src.data(), changed.data(), true, surface.data(), pitch, 0xFF000000u, rects);
     auto check = [&] {
       const std::vector<std::uint32_t> want = reference(src, sw, sh, d.w, d.h);
       for (int y = 0; y < d.h; ++y) {
@@ -71,39 +77,53 @@ TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyTheRowsThatChang
       }
     };
     check();
-    ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(bands[0].first, 0);
-    EXPECT_EQ(bands[0].last, d.h);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].x, 0);
+    EXPECT_EQ(rects[0].y, 0);
+    EXPECT_EQ(rects[0].w, d.w);
+    EXPECT_EQ(rects[0].h, d.h);
 
-    // Two source rows change: only the output rows that depend on them are
-    // written (the rest of the surface is scribbled over to prove it).
-    for (int y = 0; y < d.h; ++y) surface[static_cast<std::size_t>(y) * pitch] ^= 0;
-    const int rows[] = {3, 11};
-    for (int r : rows) {
-      changed[static_cast<std::size_t>(r)] = 1;
-      for (int x = 0; x < sw; ++x) src[static_cast<std::size_t>(r) * sw + x] = (x % 3 == 0) ? 0xFFFF55 : 0x000000;
+    // A few pixels change in two rows: only the output pixels that depend on
+    // them are written, and the picture is the whole scaling again.
+    struct Change { int row, first, last; };
+    const Change changes[] = {{3, 10, 13}, {11, 40, 41}, {12, 0, 2}, {19, 60, 64}};
+    for (const Change& c : changes) {
+      changed[static_cast<std::size_t>(c.row)] = Span{c.first, c.last};
+      for (int x = c.first; x < c.last; ++x) src[static_cast<std::size_t>(c.row) * sw + x] ^= 0x00FFFFFF;
     }
     const std::vector<std::uint32_t> before = surface;
-    bands.clear();
-    scaler.draw(src.data(), changed.data(), false, surface.data(), pitch, 0xFF000000u, bands);
+    rects.clear();
+    scaler.draw(src.data(), changed.data(), false, surface.data(), pitch, 0xFF000000u, rects);
     check();
-    int written = 0;
-    for (const RowBand& b : bands) {
-      EXPECT_LT(b.first, b.last);
-      written += b.last - b.first;
-    }
-    const std::vector<ScaleTap> yt = scaleTaps(sh, d.h);
-    int depending = 0;
-    for (const ScaleTap& t : yt) depending += (t.a == 3 || t.b == 3 || t.a == 11 || t.b == 11) ? 1 : 0;
-    EXPECT_EQ(written, depending);
-    // Rows outside the bands are untouched.
+    const std::vector<ScaleTap> xt = scaleTaps(sw, d.w), yt = scaleTaps(sh, d.h);
+    long written = 0, needed = 0;
     for (int y = 0; y < d.h; ++y) {
-      bool inBand = false;
-      for (const RowBand& b : bands) inBand = inBand || (y >= b.first && y < b.last);
-      if (inBand) continue;
-      for (int x = 0; x < pitch; ++x)
-        ASSERT_EQ(surface[static_cast<std::size_t>(y) * pitch + x], before[static_cast<std::size_t>(y) * pitch + x]);
+      for (int x = 0; x < pitch; ++x) {
+        const bool in = x < d.w && inside(rects, x, y);
+        if (!in) {
+          ASSERT_EQ(surface[static_cast<std::size_t>(y) * pitch + x], before[static_cast<std::size_t>(y) * pitch + x]);
+        }
+        written += in ? 1 : 0;
+        if (x >= d.w) continue;
+        const ScaleTap& tx = xt[static_cast<std::size_t>(x)];
+        const ScaleTap& ty = yt[static_cast<std::size_t>(y)];
+        bool depends = false;
+        for (const Change& c : changes)
+          for (int sy : {ty.a, ty.b})
+            for (int sx : {tx.a, tx.b}) depends = depends || (sy == c.row && sx >= c.first && sx < c.last);
+        if (depends) {
+          ++needed;
+          ASSERT_TRUE(in) << "a pixel that depends on a change was not written: " << x << ", " << y;
+        }
+      }
     }
+    // Rows that blend two source rows take the columns of both: a little more
+    // than needed (when shrinking, rows far apart can share an output row),
+    // never the whole picture.
+    if (d.w >= sw && d.h >= sh) {
+      EXPECT_LE(written, 3 * needed);
+    }
+    EXPECT_LT(written, static_cast<long>(d.w) * d.h / 4);
   }
 }
 
@@ -111,10 +131,10 @@ TEST(PictureScaler, NothingChangedWritesNothing) {
   PictureScaler scaler;
   scaler.resize(8, 4, 16, 12);
   std::vector<std::uint32_t> src(32, 0x123456), surface(16 * 12, 0);
-  std::vector<std::uint8_t> changed(4, 0);
-  std::vector<RowBand> bands;
-  scaler.draw(src.data(), changed.data(), false, surface.data(), 16, 0, bands);
-  EXPECT_TRUE(bands.empty());
+  std::vector<Span> changed(4);
+  std::vector<DrawnRect> rects;
+  scaler.draw(src.data(), changed.data(), false, surface.data(), 16, 0, rects);
+  EXPECT_TRUE(rects.empty());
   for (std::uint32_t v : surface) ASSERT_EQ(v, 0u);
 }
 
