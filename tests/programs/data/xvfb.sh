@@ -12,7 +12,9 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
   XVFB_PID=$!
   local i
-  for i in $(seq 1 100); do
+  # A loaded machine (the suite runs window tests side by side) can take a
+  # while to start a server: up to 30 s.
+  for i in $(seq 1 300); do
     if [ -s "$dir/display" ]; then
       export DISPLAY=":$(head -n 1 "$dir/display" | tr -d '[:space:]')"
       rm -rf "$dir"
