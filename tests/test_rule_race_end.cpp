@@ -92,6 +92,21 @@ TEST(RuleRaceEnd, ResetStrengthShowsInTheBarNotTheName) {
   EXPECT_EQ(bar, 30);
 }
 
+// The reset leaves the sail shape alone: the first frame of the restarted
+// course draws the sail the crashed frame's sailing step chose.
+TEST(RuleRaceEnd, RestartDrawsTheSailShapeFromBeforeTheCrash) {
+  const auto r = run({.course = kCrashCourse, .script = "wait Shift\nframe 1 Up\n", .frames = 2});
+  const auto frames = r.frames();
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(support::traceField(frames[0], "end"), "\"crash\"");
+  ASSERT_EQ(support::traceNumber(frames[0], "sailShape"), 3);  // sail 1, wind abeam from port
+  EXPECT_EQ(support::traceNumber(frames[1], "sail"), 0);
+  // Frame 2 drew heading 0 at (300, 130) with shape 3: the boom ends at
+  // (317, 137); the shape-0 boom of frame 1 ending at (308, 138) was erased.
+  EXPECT_EQ(r.pixel(317, 137), 15);
+  EXPECT_EQ(r.pixel(308, 138), 9);
+}
+
 constexpr std::uint64_t kTick = HeadlessBackend::kTickNs;
 
 // The melody's parts: each of its seven notes sounds for 262 ticks of the
