@@ -92,6 +92,10 @@ std::vector<Case> cases() {
       // course 2 has no obstacle in slot 2 to erase it.
       {"leftover at the next start", "600,0,610,5,2\r\n940,120,1000,125,6\r\n-1\r\n5000,0,5010,5,2\r\n-1\r\n",
        {"leftover"}, 1, "leftover", 1, 2, 15, "into course 2"},
+      // An empty course: the next course's finish line, drawn at once at 310,
+      // stands at the boat's start (the leftover check must not skip it).
+      {"next finish line at the start after an empty course", "-1\r\n310,0,310,1,9\r\n-1\r\n",
+       {"finished-at-once", "finished-at-once", "leftover", "passable"}, 1, "leftover", 1, 0, 0, "into course 2"},
       {"colour 16", "500,10,600,40,16\r\n-1\r\n", {"colour-range", "passable"}, 1, "colour-range", 1, 1, 0,
        "draws as 15"},
       {"colour -1", "500,10,600,40,-1\r\n-1\r\n", {"colour-range"}, 1, "colour-range", 1, 1, 0, "draws as 4"},

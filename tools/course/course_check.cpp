@@ -627,14 +627,32 @@ void Checker::checkLeftovers() {
     for (const auto& p : heading) points.push_back(p);
   for (int y = fp.hullY1; y <= fp.hullY2; ++y)
     for (int x = fp.hullX1; x <= fp.hullX2; ++x) points.emplace_back(x, y);
+  int px1 = kScreenWidth, px2 = -1, py1 = kScreenHeight, py2 = -1;
+  for (const auto& [x, y] : points) {
+    px1 = std::min(px1, x), px2 = std::max(px2, x);
+    py1 = std::min(py1, y), py2 = std::max(py2, y);
+  }
 
   const auto& courses = report_.courses;
   for (std::size_t c = 0; c + 1 < courses.size(); ++c) {
     const CheckedCourse& now = courses[c];
     const CheckedCourse& next = courses[c + 1];
-    // A course without obstacles leaves nothing but its finish line, which
-    // the next course's first drawing erases.
-    if (now.obstacles.empty()) continue;
+    // Only the boxes of this course's obstacles, and the next course's finish
+    // line, can be solid below where the next course's own picture is not
+    // (this course's finish line is erased by the next course's first
+    // drawing): when none of them, at any of the scrolls below, comes near
+    // the boat's start, nothing is left there.
+    const float firstScroll = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
+    const long double lastScroll = static_cast<long double>(firstScroll) + kMaxStep + 3;
+    bool near = next.length >= px1 - 2 && next.length <= px2 + 2;
+    for (const CheckedObstacle& o : now.obstacles) {
+      const long double left = std::max(110.0L, static_cast<long double>(std::min(o.x1, o.x2)) - lastScroll) - 2;
+      const long double right = std::max(110.0L, static_cast<long double>(std::max(o.x1, o.x2)) - firstScroll) + 2;
+      const long double top = static_cast<long double>(std::min(o.y1, o.y2)) - 2;
+      const long double bottom = static_cast<long double>(std::max(o.y1, o.y2)) + 2;
+      if (!(right < px1 || left > px2 || bottom < py1 || top > py2)) near = true;
+    }
+    if (!near) continue;
     // The next course's own first picture, to tell its own obstacles apart.
     Screen own = waterScreen();
     {
