@@ -50,6 +50,23 @@ console.log(`site gzipped: ${(size.all / 1024).toFixed(0)} KB in all, ${(size.pa
 
 const site = await serveSite();
 const browser = await launchBrowser();
+
+// What a first visit fetches until the game's title is shown, gzipped.
+{
+  const page = await openPage(browser);
+  const fetched = new Set();
+  page.on('response', (r) => fetched.add(new URL(r.url()).pathname));
+  await page.goto(`${site.url}?mute=1`);
+  await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null);
+  await sleep(1000);
+  let bytes = 0;
+  for (const p of fetched) {
+    const file = path.join(SITE, p.endsWith('/') ? `${p}index.html` : p);
+    if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+  }
+  console.log(`first visit fetches ${fetched.size} files, ${(bytes / 1024).toFixed(0)} KB gzipped: ${[...fetched].join(' ')}`);
+  await page.close();
+}
 const firsts = [];
 for (let i = 0; i < 7; ++i) {
   const context = await browser.createBrowserContext();
