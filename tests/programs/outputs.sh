@@ -38,11 +38,15 @@ check "echo to a full standard output: status" 3 $?
 contains "echo to a full standard output: message" err.txt "cannot write standard output: No space left on device"
 # A reader that goes away (a closed pipe) is an output failure too: the game
 # plays on to its end and every other output is complete.
-# (The whole game, to its "SPIELENDE", echoes far more than a pipe holds, so
-# the write that fails comes whatever the moment the reader ends.)
+# (The pipe's reading end is closed before the game starts, so the first
+# write fails whatever the load of the machine.)
 "$MAREVOL" --headless --quiet --script title.script --trace whole.jsonl
-"$MAREVOL" --headless --script title.script --trace t.jsonl 2>err.txt | true
-check "echo into a closed pipe: status" 3 "${PIPESTATUS[0]}"
+python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.run(sys.argv[1:], stdout=w, stderr=open("err.txt", "w")).returncode)' \
+  "$MAREVOL" --headless --script title.script --trace t.jsonl
+check "echo into a closed pipe: status" 3 $?
 cmp -s whole.jsonl t.jsonl && echo "ok: echo into a closed pipe: the game ran to its end" ||
   { echo "FAIL: echo into a closed pipe: the game did not run to its end"; fail=1; }
 contains "echo into a closed pipe: message" err.txt "cannot write standard output: Broken pipe"

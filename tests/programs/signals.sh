@@ -21,8 +21,9 @@ start_run() {
   rm -f r.script t.jsonl
   "$MAREVOL" --headless --quiet --script title.script --record r.script --trace t.jsonl >out.txt 2>&1 &
   game=$!
-  for _ in $(seq 1 100); do
-    [ -s t.jsonl ] && [ "$(wc -c <t.jsonl)" -gt 200000 ] && break
+  # (Up to 30 s: the machine may be busy.)
+  for _ in $(seq 1 600); do
+    [ -s t.jsonl ] && [ "$(wc -c <t.jsonl)" -gt 400000 ] && break
     sleep 0.05
   done
 }
@@ -52,7 +53,7 @@ done
 # and they hold the run up to its last moments: the two files stop within a
 # few hundred frames of each other.
 start_run
-sleep 0.5
+sleep 0.3
 kill -9 "$game"
 wait "$game" 2>/dev/null
 check "kill -9: the trace ends at a line end" 0a "$(last_byte t.jsonl)"
