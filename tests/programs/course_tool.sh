@@ -17,6 +17,12 @@ cd "$work"
 
 "$tool" --help >out.txt 2>&1; check "--help status" 0 $?
 contains "--help lists the commands" out.txt "marevol-course render FILE [--course K] [--aspect] -o OUT.png"
+for command in check render fix solve; do
+  "$tool" $command --help >out.txt 2>&1; check "$command --help status" 0 $?
+  contains "$command --help shows the usage" out.txt "marevol-course $command "
+done
+"$tool" solve "$shipped" --course 1 --tries 1 -o /dev/null >out.txt 2>&1; check "solve into a non-folder status" 3 $?
+contains "solve into a non-folder names the reason" out.txt "cannot make the folder /dev/null: Not a directory"
 "$tool" >out.txt 2>&1; check "no command status" 3 $?
 "$tool" bogus >out.txt 2>&1; check "unknown command status" 3 $?
 "$tool" check >out.txt 2>&1; check "check without a file status" 3 $?

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -54,7 +55,8 @@ const char* const kUsage =
     "      and byte offset: errors (the game stops with a fatal report) and\n"
     "      warnings (traps: LF-only line ends, empty numbers, trails, obstacles\n"
     "      at the boat's start, passable or odd colours, ...).\n"
-    "      Exit status: 0 no problems, 1 warnings only, 2 errors, 3 usage.\n"
+    "      Exit status: 0 no problems, 1 warnings only, 2 errors, 3 usage or an\n"
+    "      output that could not be written.\n"
     "  marevol-course render FILE [--course K] [--aspect] -o OUT.png\n"
     "      Draws course K as one picture, one pixel per course pixel: water,\n"
     "      obstacles in their colours, the finish line, the boat at its start.\n"
@@ -279,7 +281,10 @@ int run(std::vector<std::string> args) {
   if (args.empty()) return usage("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command == "--help" || command == "-h" || command == "help") {
+  // "--help" or "-h" after a command asks for the usage too, not for a file.
+  const bool help = std::find(args.begin(), args.end(), "--help") != args.end() ||
+                    std::find(args.begin(), args.end(), "-h") != args.end();
+  if (command == "--help" || command == "-h" || command == "help" || help) {
     std::cout << kUsage << kSolveUsage;
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/file_replace.hpp"
+#include "platform/printable.hpp"
 #include "platform/script.hpp"
 #include "platform/trace.hpp"
 #include "tools/course/course_check.hpp"
@@ -29,7 +30,7 @@ const char* const kSolveUsage =
     "      a course that cannot be won is reported with where the boat got stuck.\n"
     "      -o DIR writes DIR/course-K.script, the replay of the first won history.\n"
     "      Exit status: 0 every course won at least once, 1 some course never,\n"
-    "      2 the file has errors, 3 usage.\n";
+    "      2 the file has errors, 3 usage or a replay that could not be written.\n";
 
 namespace {
 
@@ -197,7 +198,8 @@ int solveCommand(const std::vector<std::string>& args) {
     std::error_code ec;
     std::filesystem::create_directories(sa.outDir, ec);
     if (!std::filesystem::is_directory(sa.outDir)) {
-      std::cerr << "marevol-course: cannot make the folder " << sa.outDir << "\n";
+      std::cerr << "marevol-course: cannot make the folder " << printableText(sa.outDir) << ": "
+                << (ec ? ec.message() : std::string("it is not a folder")) << "\n";
       return kToolFailure;
     }
   }
