@@ -13,6 +13,13 @@ cd "$work"
 
 "$MAREVOL" --help >out.txt 2>&1; check "--help status" 0 $?
 contains "--help lists --headless" out.txt "--headless"
+# Every option --help names is documented in the man page and in README's
+# option table (the man page writes a dash as \-).
+for option in $(grep -oE -- '--[a-z][a-z-]*' out.txt | sort -u); do
+  man=$(printf '%s' "$option" | sed 's/-/\\\\-/g')
+  grep -q -- "$man" "$MAREVOL_SOURCE_DIR/docs/man/marevol.6" || { echo "FAIL: $option not in marevol.6"; fail=1; }
+  grep -E '^\| ' "$MAREVOL_SOURCE_DIR/README.md" | grep -qF -- "\`$option" || { echo "FAIL: $option not in README's option table"; fail=1; }
+done
 "$MAREVOL" --version >out.txt 2>&1; check "--version status" 0 $?
 contains "--version" out.txt "marevol "
 "$MAREVOL" --bogus >out.txt 2>&1; check "unknown option status" 2 $?
