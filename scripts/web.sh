@@ -23,6 +23,9 @@ need=(emscripten cmake python3)
 # The unit tests build GoogleTest from the sources Debian ships; the page's
 # tests drive Debian's Chromium.
 [ "$mode" = test ] && need+=(googletest chromium build-essential libpng-dev libgtest-dev)
+# npm installs the page tests' locked packages; Debian's nodejs comes without
+# it (a node that brings its own npm needs no package).
+[ "$mode" = test ] && ! command -v npm >/dev/null && need+=(npm)
 missing=()
 for p in "${need[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
