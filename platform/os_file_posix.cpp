@@ -36,18 +36,6 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
   return result;
 }
 
-OpenedFile openRegularFile(const std::string& path) {
-  const OpenedDescriptor d = openRegularDescriptor(path);
-  OpenedFile result{nullptr, d.error, d.notRegular};
-  if (d.fd < 0) return result;
-  result.file = ::fdopen(d.fd, "rb");
-  if (result.file == nullptr) {
-    result.error = errno;
-    ::close(d.fd);
-  }
-  return result;
-}
-
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
   return ::pread(fd, data, n, static_cast<off_t>(offset));
 }
@@ -58,19 +46,6 @@ int createOutputDescriptor(const std::string& path) {
 
 int createNewDescriptor(const std::string& path, unsigned mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-}
-
-std::FILE* createNewFile(const std::string& path) {
-  const int fd = createNewDescriptor(path, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    errno = err;
-  }
-  return f;
 }
 
 void setMode(int fd, unsigned mode) {

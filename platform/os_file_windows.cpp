@@ -81,18 +81,6 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
   return result;
 }
 
-OpenedFile openRegularFile(const std::string& path) {
-  const OpenedDescriptor d = openRegularDescriptor(path);
-  OpenedFile result{nullptr, d.error, d.notRegular};
-  if (d.fd < 0) return result;
-  result.file = ::_fdopen(d.fd, "rb");
-  if (result.file == nullptr) {
-    result.error = errno;
-    ::_close(d.fd);
-  }
-  return result;
-}
-
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(LLONG_MAX)) {
     errno = EINVAL;
@@ -108,19 +96,6 @@ int createOutputDescriptor(const std::string& path) {
 
 int createNewDescriptor(const std::string& path, unsigned) {
   return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
-std::FILE* createNewFile(const std::string& path) {
-  const int fd = createNewDescriptor(path, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::_fdopen(fd, "wb");
-  if (f == nullptr) {
-    const int err = errno;
-    ::_close(fd);
-    ::_unlink(path.c_str());
-    errno = err;
-  }
-  return f;
 }
 
 // Files have no permission bits here.

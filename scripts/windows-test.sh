@@ -29,7 +29,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 work=$(mktemp -d)
-[ -n "${WINDOWS_TEST_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+if [ -n "${WINDOWS_TEST_KEEP:-}" ]; then echo "windows-test: outputs kept in $work"; else trap 'rm -rf "$work"' EXIT; fi
 failures=0
 fail() { echo "windows-test: FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -47,14 +47,17 @@ echo "windows-test: unit tests took $((SECONDS - start)) s"
 
 # --- one program, natively and under wine ------------------------------------
 # same NAME NATIVE-PROGRAM WINDOWS-PROGRAM ARGS...: runs both in fresh
-# directories holding the default course file and compares the exit status,
+# directories holding the default course file (none with course_here=0) and
+# compares the exit status,
 # standard output and error, and every file the runs wrote.
 same() {
   local name=$1 nat=$2 win=$3; shift 3
   local a=$work/$name/native b=$work/$name/wine
   mkdir -p "$a" "$b"
-  cp data/marevol.dat "$a/"
-  cp data/marevol.dat "$b/"
+  if [ "${course_here:-1}" = 1 ]; then
+    cp data/marevol.dat "$a/"
+    cp data/marevol.dat "$b/"
+  fi
   local sa=0 sb=0
   (cd "$a" && "$nat" "$@" >stdout 2>stderr) || sa=$?
   (cd "$b" && wine "$win" "$@" >stdout 2>stderr) || sb=$?
@@ -81,6 +84,18 @@ done
 same "replay-gui-build" "$native/marevol" "$cross/marevol.exe" \
   --headless --script ../../course-1.script "${game_outputs[@]}"
 echo "windows-test: $(ls data/replays/*.script | wc -l) replays (+1) took $((SECONDS - start)) s"
+
+# --- the zip as a player unpacks it -------------------------------------------
+# Started from another folder: the game finds the course file beside itself
+# and replays the whole file as the native build does.
+start=$SECONDS
+z=$work/unpacked
+mkdir -p "$z"
+(cd "$z" && unzip -q "$root/build-windows/marevol-windows.zip")
+course_here=0 same "zip-replay" "$native/marevol" "$z/marevol-windows/marevol.com" \
+  --headless --script "$root/data/replays/all.script" --quiet "${game_outputs[@]}"
+same "zip-course-check" "$native/marevol-course" "$z/marevol-windows/marevol-course.exe" check marevol.dat
+echo "windows-test: the unpacked zip took $((SECONDS - start)) s"
 
 # --- generated sessions ------------------------------------------------------
 # Random keys, clock starts and busy-wait numbers; some type a course file name
