@@ -229,3 +229,28 @@ test('fps= sets the base rate and delay= (the command-line number) slows every f
     await page.close();
   }
 });
+
+test('a held touch button repeats like a held key and is let go when the page loses focus', async () => {
+  const page = await openPage(browser, { width: 420, height: 860, hasTouch: true, isMobile: true });
+  await page.goto(`${site.url}?trace=1&mute=1`);
+  await waitInPage(page, () => !document.getElementById('touch').hidden && window.marevol.colours().some((c) => c !== 0),
+    null, { what: 'the touch controls' });
+  await page.tap('[data-key="any"]');
+  await waitForFrame(page, 2);
+  const headings = async () => new Set((await frames(page)).map((f) => f.heading)).size;
+  const box = await (await page.$('[data-key="right"]')).boundingBox();
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await sleep(1200); // past the repeat delay: several turns
+  assert.ok(await headings() >= 3, 'a held button repeats');
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(200);
+  const frame = (await status(page)).frame;
+  const heading = (await frames(page)).at(-1).heading;
+  await sleep(1000);
+  const later = (await frames(page)).filter((f) => f.frame > frame + 2);
+  assert.ok(later.length > 10, 'the race runs on');
+  assert.ok(later.every((f) => f.heading === heading), 'no more turns once the page lost focus');
+  await page.touchscreen.touchEnd();
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
