@@ -7,7 +7,8 @@
 #   - unpaced frames per second in the window (--fps 0);
 #   - key-to-picture latency, median and worst of 25 (Space -> "HM:on", Right
 #     -> the boat turned), with bench/window/key_latency.c;
-#   - the melody's notes and silences through SDL's disk audio driver, 3 runs.
+#   - the melody's notes and silences through SDL's disk audio driver, 3 runs,
+#     and through a PulseAudio null sink when PulseAudio is installed.
 #
 #   scripts/window_bench.sh [GAME-BINARY]     (default: build-release/marevol)
 #
@@ -134,3 +135,39 @@ for run in 1 2 3; do
     $1 == "silence" && $2 < 300 { s++; if (!smin || $2 < smin) smin = $2; if ($2 > smax) smax = $2 }
     END { printf "melody run %d: %d notes %.2f..%.2f ms, %d silences %.2f..%.2f ms\n", run, n, nmin, nmax, s, smin, smax }'
 done
+
+# The same through a PulseAudio null sink (when pulseaudio and parec are
+# installed: apt-get install pulseaudio pulseaudio-utils), recorded from its
+# monitor.
+if command -v pulseaudio >/dev/null && command -v parec >/dev/null; then
+  export PULSE_RUNTIME_PATH="$work/pulse"
+  mkdir -p "$PULSE_RUNTIME_PATH"
+  HOME="$work" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit \
+    -L "module-null-sink sink_name=bench format=float32le rate=48000 channels=1" \
+    -L "module-native-protocol-unix socket=$work/pulse.socket auth-anonymous=1" >pulse.log 2>&1 &
+  pulse=$!
+  sleep 1.5
+  export PULSE_SERVER="unix:$work/pulse.socket"
+  for run in 1 2 3; do
+    rm -f sound.raw trace.jsonl
+    parec -d bench.monitor --format=float32le --rate=48000 --channels=1 --raw >sound.raw &
+    rec=$!
+    sleep 0.3
+    SDL_AUDIODRIVER=pulseaudio "$game" --scale 1 --course-file melody.dat --trace trace.jsonl >/dev/null 2>&1 &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
+    sleep 0.3
+    xdotool key --window "$window" shift
+    for _ in $(seq 1 300); do grep -q '"event":"victory"' trace.jsonl 2>/dev/null && break; sleep 0.05; done
+    sleep 0.5
+    stop_game
+    kill "$rec"; wait "$rec" 2>/dev/null || true
+    python3 "$root/tests/programs/data/melody_rhythm.py" sound.raw 48000 | awk -v run="$run" '
+      $1 == "note" && $2 > 125 && $2 < 460 { n++; if (!nmin || $2 < nmin) nmin = $2; if ($2 > nmax) nmax = $2 }
+      $1 == "silence" && $2 < 300 { s++; if (!smin || $2 < smin) smin = $2; if ($2 > smax) smax = $2 }
+      END { printf "PulseAudio run %d: %d notes %.2f..%.2f ms, %d silences %.2f..%.2f ms\n", run, n, nmin, nmax, s, smin, smax }'
+  done
+  kill "$pulse"; wait "$pulse" 2>/dev/null || true
+else
+  echo "PulseAudio: not installed, left out"
+fi

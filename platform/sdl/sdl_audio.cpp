@@ -111,7 +111,9 @@ ToneOutput::ToneOutput() {
   want.freq = 48000;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = 512;
+  // 2048 samples (43 ms) a buffer: with smaller buffers a sound server on a
+  // busy machine (PulseAudio) left gaps of 2.7 ms inside notes.
+  want.samples = 2048;
   want.callback = callback;
   want.userdata = this;
   SDL_AudioSpec have{};
