@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -237,6 +242,40 @@ class SdlBackend final : public Backend {
   Clock::time_point lastIdleCheck_{};
 };
 
+// --- X errors ------------------------------------------------------------------
+
+#if defined(__linux__)
+std::atomic<bool> gXErrorSaid{false};
+
+extern "C" int onXError(void*, void*) {
+  if (!gXErrorSaid.exchange(true))
+    std::fprintf(stderr, "marevol: the display refused a request of the window (an X error); playing on\n");
+  return 0;
+}
+#endif
+
+// Xlib's own handler ends the program at the first X error. Going fullscreen
+// under a window manager, SDL can ask about a frame window that the manager
+// has just destroyed, which is such an error and no fault of the game: the
+// game notes it once and plays on. (libX11 is the one SDL has loaded.)
+void forgiveXErrors() {
+#if defined(__linux__)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(void*, void*);
+  using SetHandler = Handler (*)(Handler);
+  void* symbol = dlsym(x11, "XSetErrorHandler");
+  if (symbol != nullptr) {
+    SetHandler set = nullptr;
+    std::memcpy(&set, &symbol, sizeof set);
+    set(onXError);
+  }
+  dlclose(x11);  // SDL keeps the library loaded
+#endif
+}
+
 // Held below about 30 years, far inside the clock's range.
 Clock::duration toDuration(double seconds) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, 1e9)));
@@ -265,6 +304,7 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     SDL_Quit();
     throw std::runtime_error("cannot open a display: no X11 or Wayland display found (is DISPLAY set?)");
   }
+  forgiveXErrors();
 
   loadSettings();
 

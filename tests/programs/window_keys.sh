@@ -24,7 +24,7 @@ finish() {  # finish [STATUS]: Esc, and the exit status (default 0)
   for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
   local status=0
   wait "$game" || status=$?
-  [ "$status" = "${1:-0}" ] || bad "exit status $status"
+  [ "$status" = "${1:-0}" ] || { bad "exit status $status"; cat game.out; }
   game=""
 }
 frames() { grep -c '"frame"' trace.jsonl || true; }
