@@ -35,13 +35,21 @@ export XDG_CONFIG_HOME="$tmp/config"
 start_xvfb "${WINDOW_TEST_SCREEN:-1024x768x24}"
 
 start_window_manager() {
-  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
-  wm=$!
-  # Ready when it has claimed the screen's window manager selection.
-  local i
-  for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    sleep 0.1
+  # Ready when it has claimed the screen's window manager selection. On a
+  # loaded machine the first connection can fail: up to five tries.
+  local try i
+  for try in 1 2 3 4 5; do
+    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+    wm=$!
+    for i in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    wm=""
+    sleep 0.5
   done
   echo "openbox did not start:" >&2
   cat "$tmp/wm.log" >&2
