@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line: options, exit statuses, text echo, dumps.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
-contains() {  # contains NAME FILE TEXT
-  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; cat "$2"; fail=1; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
 

@@ -2,13 +2,8 @@
 # The course designer's tool, marevol-course: check (text and JSON, exit
 # statuses), render, fix; and the shipped course file played by its replay.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
-contains() {  # contains NAME FILE TEXT
-  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; cat "$2"; fail=1; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 if [ -z "${MAREVOL_COURSE:-}" ]; then echo "MAREVOL_COURSE is not set (marevol-course not built)"; exit 1; fi
 tool=$MAREVOL_COURSE
 shipped=$MAREVOL_SOURCE_DIR/data/marevol.dat

@@ -2,13 +2,8 @@
 # Faults around the game program ($MAREVOL): course files that cannot be read,
 # an enormous course file, and a start without a display.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
-contains() {  # contains NAME FILE TEXT
-  if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; head -c 2000 "$2"; fail=1; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 work=$(mktemp -d); trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 cd "$work"

@@ -3,10 +3,8 @@
 # both give a game that starts from any folder on its installed course file,
 # with its man pages, desktop entry (valid), icon and metainfo (valid).
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)" >&2; exit 1; }
 done

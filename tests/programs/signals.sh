@@ -4,10 +4,8 @@
 # complete to its last line); even kill -9 leaves only whole lines, written
 # out at most about 100 ms before.
 set -u
-fail=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: expected '$2', got '$3'"; fail=1; else echo "ok: $1"; fi
-}
+# shellcheck source=data/checks.sh
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf 'wait Shift\n' >title.script
