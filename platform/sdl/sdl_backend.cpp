@@ -74,7 +74,7 @@ constexpr int kShotScaleX = 5, kShotScaleY = 12;
 
 // Appends the code page 437 characters of UTF-8 text (also the symbols that
 // code page 437 shows for the codes below 32 and 127, so "§" typed gives 21,
-// as it does on the original keyboard); characters that code page 437 lacks
+// as it does on a PC keyboard); characters that code page 437 lacks
 // are left out.
 void appendTypedText(const char* utf8, std::deque<KeyDown>& keys) {
   const std::string_view s(utf8);
@@ -840,7 +840,7 @@ void SdlBackend::deliverKeys(KeySink& sink) {
 TimeOfDay SdlBackend::timeOfDay() {
   checkStop();
   // The local time of day, advancing in ticks of 65536/1193180 s as the
-  // original platform's clock did, then truncated to hundredths.
+  // PC's timer clock did, then truncated to hundredths.
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   const std::tm local = os::localTime(t);

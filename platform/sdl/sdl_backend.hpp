@@ -5,7 +5,7 @@
 //
 // Behaviour in short:
 // - Window "MAREVOL II", resizable; the 640 x 200 picture keeps its shape and
-//   is letterboxed. By default the shape is 4:3 (the original pixels are 2.4
+//   is letterboxed. By default the shape is 4:3 (the screen's pixels are 2.4
 //   times taller than wide); with noAspect the pixels are square. Scaling is by
 //   whole factors with nearest neighbour, then smoothly to the final size, so
 //   pixels stay crisp and rows even. Alt+Enter and F11 toggle fullscreen, F12

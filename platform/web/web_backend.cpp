@@ -152,7 +152,7 @@ void WebBackend::deliverKeys(KeySink& sink) {
 TimeOfDay WebBackend::timeOfDay() {
   checkStop();
   // The local time of day, advancing in ticks of 65536/1193180 s as the
-  // original platform's clock did, then truncated to hundredths.
+  // PC's timer clock did, then truncated to hundredths.
   double seconds = page::localMsSinceMidnight() / 1000.0;
   const double tick = kTickMs / 1000.0;
   seconds = std::floor(seconds / tick) * tick;
