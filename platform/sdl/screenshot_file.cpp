@@ -23,7 +23,7 @@ std::FILE* createScreenshotFile(const std::string& stem, std::string& name) {
       return nullptr;
     }
   }
-  name = "no free file name";
+  name += ": no free file name";
   return nullptr;
 }
 

@@ -1015,7 +1015,7 @@ void SdlBackend::saveScreenshot() {
   std::string name;
   std::FILE* f = sdl::createScreenshotFile("marevol", name);
   if (f == nullptr) {
-    std::fprintf(stderr, "marevol: cannot write a screenshot: %s\n", name.c_str());
+    std::fprintf(stderr, "marevol: cannot write %s\n", name.c_str());  // "PATH: reason"
     outputFailed_ = true;
     setNote("screenshot failed: " + name);
     return;

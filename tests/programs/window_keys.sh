@@ -56,6 +56,9 @@ sleep 0.5
 case "$(title)" in "MAREVOL II - screenshot failed: "*) ok "a failed screenshot in the title" ;; *) bad "title after a failed F12: $(title)" ;; esac
 # An output that could not be written: status 3.
 finish 3
+# On the terminal as every failed output is: "cannot write PATH: reason".
+grep -qE '^marevol: cannot write marevol-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png: .+' "$tmp/game.out" &&
+  ok "the terminal names the picture and the reason" || bad "terminal after a failed F12: $(cat "$tmp/game.out")"
 
 # --- A held arrow: the desktop repeats at its own rate (here 25 a second
 # after 660 ms); the game repeats at the PC's (after 500 ms, 10.9 a second).
