@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "flow/game.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/trace.hpp"
 #include "tools/search/plan_player.hpp"
 #include "tools/search/replay_script.hpp"
@@ -62,7 +62,13 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path courseFile = std::filesystem::absolute(args[0]);
   const std::filesystem::path outDir = std::filesystem::absolute(args[1]);
-  std::filesystem::create_directories(outDir);
+  std::error_code made;
+  std::filesystem::create_directories(outDir, made);
+  if (!std::filesystem::is_directory(outDir)) {
+    std::cerr << "pilot: cannot make the folder " << outDir.string() << ": "
+              << (made ? made.message() : std::string("it is not a folder")) << "\n";
+    return 3;
+  }
 
   PlayerOptions options;
   options.limits.threads = threads;
@@ -104,17 +110,14 @@ int main(int argc, char** argv) {
     const std::string text = replayScript(comment, player.clocks, player.keys, last, !all && !lastCourse);
     const std::string name = all ? "all.script" : "course-" + std::to_string(k) + ".script";
     const std::filesystem::path target = outDir / name;
-    const std::filesystem::path temporary = outDir / (name + ".tmp");
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.close();
-      if (!out) {
-        std::cerr << "pilot: cannot write " << temporary.string() << "\n";
-        return 1;
-      }
+    // Through a temporary file renamed into place: a failure leaves the old replay.
+    const std::string reason = replaceFile(target.string(), [&text](std::FILE* out) {
+      return writeBytes(out, text.data(), text.size());
+    });
+    if (!reason.empty()) {
+      std::cerr << "pilot: cannot write " << target.string() << ": " << reason << "\n";
+      return 1;
     }
-    std::filesystem::rename(temporary, target);
     const RunSummary check = replayRun(courseFile.string(), 1, text);
     const bool ok = check.crashes == 0 && check.completeFrames.size() == (all ? courses : k) &&
                     check.victory == (all || lastCourse) &&
