@@ -14,6 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# A fresh machine: the packages the build needs first.
+./scripts/deps.sh >/dev/null
 dir=${MAREVOL_BENCH_BUILD:-build-release}
 frames=${MAREVOL_BENCH_FRAMES:-100000}
 sdl=${MAREVOL_BENCH_SDL:-ON}

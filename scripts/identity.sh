@@ -18,6 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# A fresh machine: the packages the build needs first.
+./scripts/deps.sh >/dev/null
 base=${1:-main}
 dir=${MAREVOL_IDENTITY_BUILD:-build-identity}
 frames=${MAREVOL_IDENTITY_FRAMES:-100000}
