@@ -170,6 +170,7 @@ if(MAREVOL_TESTS)
     tests/test_rule_panel.cpp
     tests/test_rule_race_end.cpp
     tests/test_rule_sailing.cpp
+    tests/test_rule_screen.cpp
     tests/test_rule_startup.cpp
     tests/test_sailing.cpp
     tests/test_scenarios.cpp

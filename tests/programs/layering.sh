@@ -49,4 +49,11 @@ for f in tests/programs/*.sh; do
 done
 check "program tests not listed in CMakeLists.txt or cmake/" "${unlisted%$'\n'}"
 
+# The browser build runs the native unit tests but those of the course tool,
+# the image files and the search (cmake/web.cmake says why).
+tests_of() { sed -n '/add_executable(marevol_tests/,/)/p' "$1" | grep -o 'tests/test_[a-z0-9_]*\.cpp' | sort; }
+check "unit tests of the native build missing from the browser build's list in cmake/web.cmake" \
+  "$(comm -23 <(tests_of CMakeLists.txt | grep -v -x -E 'tests/test_(course_tool|image_dump|search)\.cpp') \
+              <(tests_of cmake/web.cmake))"
+
 exit "$status"
