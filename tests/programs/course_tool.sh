@@ -18,6 +18,15 @@ for command in check render fix solve; do
 done
 "$tool" solve "$shipped" --course 1 --tries 1 -o /dev/null >out.txt 2>&1; check "solve into a non-folder status" 3 $?
 contains "solve into a non-folder names the reason" out.txt "cannot make the folder /dev/null: Not a directory"
+# A reader that went away (a closed pipe) is a failed output: status 3, as
+# for the game, not a kill by SIGPIPE.
+python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.run(sys.argv[1:], stdout=w, stderr=open("out.txt", "w")).returncode)' \
+  "$tool" check "$shipped"
+check "check into a closed pipe: status" 3 $?
+contains "check into a closed pipe: message" out.txt "cannot write standard output: Broken pipe"
 "$tool" >out.txt 2>&1; check "no command status" 3 $?
 "$tool" bogus >out.txt 2>&1; check "unknown command status" 3 $?
 "$tool" check >out.txt 2>&1; check "check without a file status" 3 $?

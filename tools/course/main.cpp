@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -299,6 +300,11 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   marevol::os::prepareStandardStreams();
+#ifdef SIGPIPE  // (Windows has no such signal: a failed write just fails)
+  // A reader that goes away (a closed pipe) is a failed output, reported with
+  // status 3 as the game reports it, not a kill by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   // What was written to standard output must have reached it.
   std::string reason;
