@@ -61,6 +61,13 @@ check "picture reaches 40 pixels past the finish" "$((length + 41)) 200" "$width
 contains "render reports the picture" out.txt "c2.png: course 2 of"
 "$tool" render "$shipped" --course 99 -o none.png >out.txt 2>&1; check "render of a missing course status" 3 $?
 "$tool" render "$shipped" --course 1 -o /nonexistent/dir/c.png >out.txt 2>&1; check "render to an unwritable place status" 3 $?
+# The picture never replaces the course file it draws (also through a link).
+cp "$shipped" own.dat && ln -s own.dat link.dat
+for out in own.dat ./own.dat link.dat; do
+  "$tool" render own.dat --course 1 -o "$out" >out.txt 2>&1; check "render -o $out onto its course file: status" 3 $?
+  contains "render -o $out onto its course file: message" out.txt "is the same file as the course file own.dat"
+done
+cmp -s own.dat "$shipped" && echo "ok: the course file is untouched" || { echo "FAIL: render overwrote its course file"; fail=1; }
 
 # fix: LF-only line ends become CR LF, the reading before and after is shown.
 tr -d '\r' <"$shipped" >lf.dat

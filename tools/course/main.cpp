@@ -32,6 +32,7 @@
 #include "platform/os_console.hpp"
 #include "platform/os_file.hpp"
 #include "platform/output_file.hpp"
+#include "platform/output_guard.hpp"
 #include "platform/printable.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
@@ -141,6 +142,11 @@ int render(const std::vector<std::string>& args) {
   FileArgs fa;
   std::string error;
   if (!parseFileArgs(args, true, fa, error)) return usage(error);
+  // The picture never replaces the course file it draws.
+  if (const auto clash = findOutputClash({{"the course file", fa.file}}, {{"-o", fa.out}})) {
+    std::cerr << "marevol-course: " << *clash << "\n";
+    return kToolFailure;
+  }
   const CourseFileReport report = checkCourseFile(fa.file);
   // Any number of digits: a number beyond the courses read is named as given.
   const std::size_t k = fa.course.empty() ? 0 : fa.course.size() > 18 ? SIZE_MAX : std::stoull(fa.course);
