@@ -10,13 +10,12 @@
 set -euo pipefail
 
 # shellcheck source=data/window_test.sh
-. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool xwd python3
 cp "$data/window_course.dat" marevol.dat
 
 "$MAREVOL" --record session.txt --trace recorded.jsonl --scale 1 --no-aspect >game.out 2>&1 &
 game=$!
-window=$(timeout 20 xdotool search --sync --name "MAREVOL II" | head -n 1)
-if [ -z "$window" ]; then
+if ! window=$(game_window); then
   echo "the window did not appear" >&2
   cat game.out >&2
   exit 1
@@ -24,7 +23,9 @@ fi
 # Keys go to the window under the pointer and with the focus.
 xdotool mousemove --window "$window" 20 20
 xdotool windowfocus "$window"
-sleep 0.7  # the title wait is under way
+# The title shows once its wait is under way: an F10 before would be kept
+# for later instead of ending it.
+wait_picture "$window"
 
 xdotool key F10
 sleep 0.5

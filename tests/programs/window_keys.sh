@@ -5,7 +5,7 @@
 set -euo pipefail
 
 # shellcheck source=data/window_test.sh
-. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool openbox xprop
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool xwd python3 openbox xprop
 start_window_manager
 fail=0
 ok() { echo "ok: $1"; }
@@ -15,9 +15,9 @@ printf '5000,0,5001,1,9\r\n-1\r\n' >marevol.dat
 start() {
   "$MAREVOL" --scale 1 --no-aspect --trace trace.jsonl "$@" >game.out 2>&1 &
   game=$!
-  window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
+  window=$(game_window)
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 0.3
+  wait_picture "$window"  # the title's wait has begun
 }
 finish() {  # finish [STATUS]: Esc, and the exit status (default 0)
   xdotool key --window "$window" Escape
@@ -29,6 +29,10 @@ finish() {  # finish [STATUS]: Esc, and the exit status (default 0)
 }
 frames() { grep -c '"frame"' trace.jsonl || true; }
 title() { xdotool getwindowname "$window"; }
+title_starts() { [[ "$(title)" == "$1"* ]]; }
+# title_shows WHAT TEXT: the title comes to begin with TEXT (the game updates
+# it as it takes its events, which a loaded machine can delay).
+title_shows() { if wait_until title_starts "$2"; then ok "$1"; else bad "$1: title $(title)"; fi; }
 
 # --- The title: key help, then a screenshot's note for a few seconds.
 start
@@ -37,23 +41,21 @@ case "$(title)" in
   *) bad "title: $(title)" ;;
 esac
 xdotool key --window "$window" F12
-sleep 0.5
+title_shows "the title names a screenshot" "MAREVOL II - screenshot saved: "
 shot=$(ls marevol-*.png 2>/dev/null | head -n 1)
 [ -n "$shot" ] && ok "F12 wrote $shot" || bad "F12 wrote no screenshot"
-case "$(title)" in "MAREVOL II - screenshot saved: $shot") ok "the title names the screenshot" ;; *) bad "title after F12: $(title)" ;; esac
+[ "$(title)" = "MAREVOL II - screenshot saved: $shot" ] && ok "the title names that screenshot" || bad "title after F12: $(title)"
 grep -qF "Screenshot written: $shot" game.out && ok "the terminal names it too" || bad "no note on the terminal"
-sleep 4.5
-case "$(title)" in "MAREVOL II - Left/Right steer"*) ok "the note goes after a few seconds" ;; *) bad "title later: $(title)" ;; esac
+title_shows "the note goes after a few seconds" "MAREVOL II - Left/Right steer"
 finish
 
 # A screenshot that cannot be written says so in the title.
 (cd /proc && "$MAREVOL" --scale 1 --no-aspect --course-file "$tmp/marevol.dat" >"$tmp/game.out" 2>&1) &
 game=$!
-window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
+window=$(game_window)
 sleep 0.3
 xdotool key --window "$window" F12
-sleep 0.5
-case "$(title)" in "MAREVOL II - screenshot failed: "*) ok "a failed screenshot in the title" ;; *) bad "title after a failed F12: $(title)" ;; esac
+title_shows "a failed screenshot in the title" "MAREVOL II - screenshot failed: "
 # An output that could not be written: status 3.
 finish 3
 # On the terminal as every failed output is: "cannot write PATH: reason".
@@ -103,21 +105,17 @@ start
 xdotool key --window "$window" shift
 sleep 1
 xdotool key --window "$window" Pause
-sleep 0.3
-case "$(title)" in "MAREVOL II - paused: any key goes on") ok "Pause in the title" ;; *) bad "title when paused: $(title)" ;; esac
+title_shows "Pause in the title" "MAREVOL II - paused: any key goes on"
 before=$(frames)
 sleep 1.5
 after=$(frames)
 xdotool key --window "$window" a
-sleep 0.5
-case "$(title)" in "MAREVOL II - Left/Right steer"*) ok "a key ends the pause" ;; *) bad "title after the pause: $(title)" ;; esac
+title_shows "a key ends the pause" "MAREVOL II - Left/Right steer"
 xdotool windowminimize --sync "$window"
-sleep 0.5
-case "$(title)" in "MAREVOL II - paused while in the background") ok "minimised: paused" ;; *) bad "title when minimised: $(title)" ;; esac
+title_shows "minimised: paused" "MAREVOL II - paused while in the background"
 sleep 1.5
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowmap --sync "$window"
-sleep 0.5
-case "$(title)" in "MAREVOL II - Left/Right steer"*) ok "back in front: running" ;; *) bad "title when restored: $(title)" ;; esac
+title_shows "back in front: running" "MAREVOL II - Left/Right steer"
 finish
 echo "frames written while paused by the key: $((after - before)); whole run: $(frames)"
 # The trace is written as frames end, in blocks: compare whole runs instead.

@@ -28,7 +28,7 @@ if [ "$(id -u)" = 0 ] && mkdir full && mount -t tmpfs -o size=4k tmpfs full 2>/d
   head -c 4096 /dev/zero >full/filler 2>/dev/null || true
   (cd full && exec "$MAREVOL" --course-file "$tmp/marevol.dat" --scale 1 --no-aspect >../out.txt 2>../err.txt) &
   game=$!
-  window=$(timeout 20 xdotool search --sync --name "MAREVOL II" | head -n 1)
+  window=$(game_window)
   sleep 0.5
   xdotool key --window "$window" F12
   sleep 0.5

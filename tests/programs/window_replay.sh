@@ -37,15 +37,16 @@ run_window() {
   shift
   mkdir "shots-$name"
   "$MAREVOL" --replay "$script" --frames 60 --trace "window-$name.jsonl" --screenshot "window-$name.png" "$@" &
-  local pid=$! i=0 window
-  # The title carries key help after the name.
-  window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
-  while kill -0 "$pid" 2>/dev/null; do
+  game=$!
+  local i=0 window
+  window=$(game_window)
+  while kill -0 "$game" 2>/dev/null; do
     xwd -silent -id "$window" -out "shots-$name/$(printf %04d $i).xwd" 2>/dev/null || true
     i=$((i + 1))
     sleep 0.05
   done
-  wait "$pid"
+  wait "$game"
+  game=""
   cmp headless.jsonl "window-$name.jsonl"
 }
 

@@ -14,7 +14,7 @@ size_of() {  # size_of OPTION...: the game window's size as WxH
   "$MAREVOL" --mute "$@" >game.out 2>&1 &
   game=$!
   local window
-  window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
+  window=$(game_window)
   sleep 0.3
   xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'
   kill "$game"

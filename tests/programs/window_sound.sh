@@ -7,7 +7,7 @@
 set -euo pipefail
 
 # shellcheck source=data/window_test.sh
-. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool python3
+. "$MAREVOL_SOURCE_DIR/tests/programs/data/window_test.sh" Xvfb xdotool xwd python3
 fail=0
 ok() { echo "ok: $1"; }
 bad() { echo "FAIL: $1"; fail=1; }
@@ -18,10 +18,10 @@ play_melodies() {  # play_melodies [ENV...]: the game until its victory
   env "$@" "$MAREVOL" --scale 1 --no-aspect --trace trace.jsonl >game.out 2>&1 &
   game=$!
   local window
-  window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
-  sleep 0.3
+  window=$(game_window)
+  wait_picture "$window"  # the title's wait has begun
   xdotool key --window "$window" shift
-  for _ in $(seq 1 200); do grep -q '"event":"victory"' trace.jsonl 2>/dev/null && break; sleep 0.05; done
+  wait_until in_trace '"event":"victory"' || bad "no victory"
   sleep 0.5
   python3 "$data/close_window.py" "$window"
   wait "$game" || bad "exit status $?"

@@ -15,6 +15,10 @@ number 0 showing palette entry 0 (11 once the playfield is drawn).
       of the screen row under its centre, except on a seam between two rows,
       which may show one row blended from the two (never two in a row: the
       picture is crisp, not smoothed); columns are never blended.
+  window_picture.py changed PICTURE [BEFORE]
+      PICTURE shows something other than black (with BEFORE: differs from
+      BEFORE in some pixel). The window tests wait for this before they type,
+      since the game has then reached the wait that shows the picture.
 
 Options: --palette0 N (default 11).
 Exits 0 when the check holds, 1 with the reason otherwise.
@@ -188,6 +192,15 @@ def check_shape(expected, path):
         raise Fail(f'{path}: only {share:.1%} of the pixels have their screen row colour exactly')
 
 
+def check_changed(path, before):
+    _, _, rows = read_picture(path)
+    if before is None:
+        if all(px == (0, 0, 0) for row in rows for px in row):
+            raise Fail(f'{path}: all black')
+    elif rows == read_picture(before)[2]:
+        raise Fail(f'{path}: the same picture as {before}')
+
+
 def main(argv):
     palette0 = 11
     if '--palette0' in argv:
@@ -195,6 +208,9 @@ def main(argv):
         palette0 = int(argv[i + 1])
         del argv[i:i + 2]
     mode = argv[1]
+    if mode == 'changed':
+        check_changed(argv[2], argv[3] if len(argv) > 3 else None)
+        return 0
     expected = display(read_pgm(argv[2]), palette0)
     if mode == 'exact':
         check_exact(expected, argv[3], int(argv[4]), int(argv[5]))

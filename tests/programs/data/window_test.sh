@@ -5,6 +5,11 @@
 # X server running. $data is this directory; a game started in the background
 # with its pid in $game is killed when the test ends. start_window_manager
 # runs openbox on that server (for focus, minimising and the usable area).
+#
+# The tests wait for what they need to see (a window, a picture, a line of the
+# trace) instead of sleeping a fixed time: on a loaded machine, or in the
+# sanitizer build, the game may take many times longer than on an idle one.
+# Each wait fails only after $WINDOW_TEST_DEADLINE seconds (default 60).
 
 if [ "${MAREVOL_HAVE_SDL:-OFF}" != "ON" ]; then
   echo "skipped: this build has no desktop backend (SDL2 not found)"
@@ -33,6 +38,58 @@ cd "$tmp"
 # The game's settings file goes here, not into the home folder.
 export XDG_CONFIG_HOME="$tmp/config"
 start_xvfb "${WINDOW_TEST_SCREEN:-1024x768x24}"
+
+WINDOW_TEST_DEADLINE=${WINDOW_TEST_DEADLINE:-60}
+
+# wait_until COMMAND...: runs COMMAND every 50 ms until it succeeds; status 1
+# when the deadline passes first.
+wait_until() {
+  local deadline=$((SECONDS + WINDOW_TEST_DEADLINE))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# game_window: prints the id of the game's window once it exists; fails when
+# the game ($game) ends first or the deadline passes.
+game_window() {
+  local deadline=$((SECONDS + WINDOW_TEST_DEADLINE)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --name "^MAREVOL II" 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    if [ -n "$game" ] && ! kill -0 "$game" 2>/dev/null; then
+      echo "the game ended before its window was found" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  echo "no game window after $WINDOW_TEST_DEADLINE s" >&2
+  return 1
+}
+
+# shows_picture WINDOW [BEFORE.xwd]: the window shows something other than
+# black (or than BEFORE). The game draws its picture when it begins to wait, so
+# keys sent after this reach that wait. The photograph is left in $tmp/shown.xwd.
+shows_picture() {
+  xwd -silent -id "$1" -out "$tmp/shown.xwd" 2>/dev/null &&
+    python3 "$data/window_picture.py" changed "$tmp/shown.xwd" ${2:+"$2"} 2>/dev/null
+}
+
+# wait_picture WINDOW [BEFORE.xwd]: waits for shows_picture; a copy of the
+# picture seen is left in $tmp/seen.xwd (for the next wait's BEFORE).
+wait_picture() {
+  if wait_until shows_picture "$@"; then cp "$tmp/shown.xwd" "$tmp/seen.xwd"; return 0; fi
+  echo "the window showed no ${2:+new }picture within $WINDOW_TEST_DEADLINE s" >&2
+  return 1
+}
+
+# in_trace TEXT [FILE]: FILE (default trace.jsonl) holds TEXT. The game writes
+# its trace out before every wait, so the text is there once the wait begins.
+in_trace() { grep -qF -- "$1" "${2:-trace.jsonl}" 2>/dev/null; }
+
+# game_ended: the game ($game) is no longer running.
+game_ended() { ! kill -0 "$game" 2>/dev/null; }
 
 start_window_manager() {
   # Ready when it has claimed the screen's window manager selection. On a

@@ -2,19 +2,19 @@
 #   start_xvfb WIDTHxHEIGHTxDEPTH   starts Xvfb on a free display, exports DISPLAY
 #   stop_xvfb                       stops it again (also done by the caller's exit trap)
 # Xvfb picks the display itself (-displayfd), so tests that run at the same
-# time never race for a display number.
+# time never race for a display number. Its root window is black (-br), so a
+# window not yet drawn photographs black, never as the default pattern.
 
 XVFB_PID=""
 
 start_xvfb() {
   local screen="${1:-1024x768x24}" dir
   dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -br -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
   XVFB_PID=$!
+  # Up to a minute: a loaded machine can be slow to start it.
   local i
-  # A loaded machine (the suite runs window tests side by side) can take a
-  # while to start a server: up to 30 s.
-  for i in $(seq 1 300); do
+  for i in $(seq 1 600); do
     if [ -s "$dir/display" ]; then
       export DISPLAY=":$(head -n 1 "$dir/display" | tr -d '[:space:]')"
       rm -rf "$dir"
