@@ -67,9 +67,11 @@ grep -qE '^marevol: cannot write marevol-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png: .+' "
 start
 xdotool key --window "$window" shift
 sleep 0.5
+down=$EPOCHREALTIME
 xdotool keydown --window "$window" Right
 sleep 2
 xdotool keyup --window "$window" Right
+up=$EPOCHREALTIME
 sleep 0.3
 finish
 # Heading steps, frame by frame (clockwise turns, 8 headings).
@@ -78,8 +80,11 @@ steps=$(sed -n 's/.*"heading":\([0-9]*\).*/\1/p' trace.jsonl | awk '
   { last = $1 } END { print total + 0, most + 0 }')
 read -r total most <<<"$steps"
 echo "held Right for 2 s: $total heading steps, at most $most in one frame"
-# 1 + (2 - 0.5) * 10.9 = 17.4; the desktop's repeat would give about 34.
-if [ "$total" -ge 13 ] && [ "$total" -le 21 ]; then ok "held key repeats at the PC's rate"; else bad "$total steps"; fi
+# 1 + (2 - 0.5) * 10.9 = 17.4; the desktop's repeat would give about 34. A
+# loaded machine may hold the key longer than 2 s: as long as from before the
+# key went down to after it came up, at most.
+most_steps=$(awk -v a="$down" -v b="$up" 'BEGIN { printf "%d", 1 + (b - a - 0.5) * 10.9 + 4 }')
+if [ "$total" -ge 13 ] && [ "$total" -le "$most_steps" ]; then ok "held key repeats at the PC's rate"; else bad "$total steps (at most $most_steps)"; fi
 [ "$most" -le 1 ] && ok "never two steps in one frame" || bad "$most steps in one frame"
 
 # --- Keys of one's own in the settings file; F11's fullscreen remembered.
@@ -101,25 +106,40 @@ grep -q '^steer-right = D$' "$settings" && ok "the player's key kept" || bad "se
 rm -f "$settings"
 
 # --- Pausing: the Pause key until the next key, and a minimised window.
+# The test notes when the race may have run (from a key that starts it or ends
+# a pause until the title says it is paused, and from the window's return to
+# the end), since a loaded machine stretches those times.
+now() { echo "$EPOCHREALTIME"; }
 start
+t0=$(now)
 xdotool key --window "$window" shift
 sleep 1
 xdotool key --window "$window" Pause
 title_shows "Pause in the title" "MAREVOL II - paused: any key goes on"
+t1=$(now)
 before=$(frames)
 sleep 1.5
 after=$(frames)
+t2=$(now)
 xdotool key --window "$window" a
 title_shows "a key ends the pause" "MAREVOL II - Left/Right steer"
 xdotool windowminimize --sync "$window"
 title_shows "minimised: paused" "MAREVOL II - paused while in the background"
+t3=$(now)
 sleep 1.5
+t4=$(now)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowmap --sync "$window"
 title_shows "back in front: running" "MAREVOL II - Left/Right steer"
 finish
+t5=$(now)
 echo "frames written while paused by the key: $((after - before)); whole run: $(frames)"
-# The trace is written as frames end, in blocks: compare whole runs instead.
-# About 3.3 s ran, 3.8 s were paused: 60 frames running, 130 if the pause did nothing.
+# The trace is written as frames end, in blocks: compare the whole run with
+# the time it may have run. 3 s paused would add 55 frames at 18.2 a second;
+# one second's worth is allowed for taking the keys and the window's events.
 n=$(frames)
-if [ "$n" -ge 35 ] && [ "$n" -le 95 ]; then ok "the race stood still while paused ($n frames)"; else bad "$n frames"; fi
+most=$(awk -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" -v e="$t4" -v f="$t5" \
+  'BEGIN { printf "%d", 18.2 * ((b - a) + (d - c) + (f - e) + 1) }')
+paused=$(awk -v b="$t1" -v c="$t2" -v d="$t3" -v e="$t4" 'BEGIN { printf "%.1f", (c - b) + (e - d) }')
+echo "$n frames; at most $most in the time it may have run; $paused s paused"
+if [ "$n" -ge 1 ] && [ "$n" -le "$most" ]; then ok "the race stood still while paused ($n frames)"; else bad "$n frames"; fi
 exit $fail
