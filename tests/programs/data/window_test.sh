@@ -60,6 +60,7 @@ game_window() {
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     if [ -n "$game" ] && ! kill -0 "$game" 2>/dev/null; then
       echo "the game ended before its window was found" >&2
+      xvfb_report
       return 1
     fi
     sleep 0.05
