@@ -102,6 +102,13 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
     if (i + 1 >= argc) throw UsageError{option + " needs a value"};
     return argv[++i];
   };
+  // An empty name would mean "no such file given": the run would go on
+  // without the output or input the user asked for.
+  auto fileValue = [&](const std::string& option) -> std::string {
+    std::string path = value(option);
+    if (path.empty()) throw UsageError{option + " needs a file name"};
+    return path;
+  };
   for (; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-h") {
@@ -124,16 +131,13 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
     if (a == "--headless") o.headless = true;
     else if (a == "--quiet") o.quiet = true;
     else if (a == "--partial") o.partial = true;
-    else if (a == "--course-file") {
-      o.courseFile = value(a);
-      if (o.courseFile.empty()) throw UsageError{"--course-file needs a file name"};
-    }
-    else if (a == "--script") o.scriptPath = value(a);
-    else if (a == "--replay") o.replayPath = value(a);
-    else if (a == "--record") o.recordPath = value(a);
-    else if (a == "--trace") o.tracePath = value(a);
-    else if (a == "--dump-screen") o.dumpPath = value(a);
-    else if (a == "--screenshot") o.screenshotPath = value(a);
+    else if (a == "--course-file") o.courseFile = fileValue(a);
+    else if (a == "--script") o.scriptPath = fileValue(a);
+    else if (a == "--replay") o.replayPath = fileValue(a);
+    else if (a == "--record") o.recordPath = fileValue(a);
+    else if (a == "--trace") o.tracePath = fileValue(a);
+    else if (a == "--dump-screen") o.dumpPath = fileValue(a);
+    else if (a == "--screenshot") o.screenshotPath = fileValue(a);
     else if (a == "--frames") {
       o.frames = parseCount(a, value(a));
       if (*o.frames == 0) throw UsageError{"--frames needs a whole number from 1 (the frames to play)"};

@@ -20,6 +20,11 @@ contains "--version" out.txt "marevol "
 "$MAREVOL" --bogus >out.txt 2>&1; check "unknown option status" 2 $?
 contains "unknown option message" out.txt "unknown option --bogus"
 "$MAREVOL" --frames x --headless >out.txt 2>&1; check "bad --frames status" 2 $?
+# An empty file name is refused, not taken as "no such file given".
+for option in --course-file --script --replay --record --trace --dump-screen --screenshot; do
+  "$MAREVOL" --headless --quiet --frames 1 "$option" "" >out.txt 2>&1; check "empty $option: status" 2 $?
+  contains "empty $option: message" out.txt "marevol: $option needs a file name"
+done
 "$MAREVOL" --headless --script missing.script >out.txt 2>&1; check "missing script status" 2 $?
 
 printf 'wait Shift\nframe 1 Right\nframe two Left\n' >bad.script
