@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "display/boat_icon.hpp"
 #include "flow/course_file.hpp"
 #include "flow/game.hpp"
 #include "platform/course_file_location.hpp"
@@ -42,6 +43,10 @@ namespace {
 using namespace marevol;
 
 constexpr int kUsageError = 2;
+#if MAREVOL_HAVE_SDL
+// The side of the window's icon; window managers scale it to what they show.
+constexpr int kWindowIconSize = 64;
+#endif
 // An output (recording, trace, dump, screenshot, the text echo) could not be
 // written; the game itself ran to its normal end.
 constexpr int kOutputError = 3;
@@ -151,6 +156,8 @@ int run(const Options& o, const char* argv0) {
     so.mute = o.mute;
     if (o.fps) so.fps = *o.fps;
     so.exitScreenshot = o.screenshotPath;  // the window's own pixels, written by the backend
+    so.iconSize = kWindowIconSize;
+    so.icon = drawBoatIcon(so.iconSize);
     try {
       platform = makeSdlBackend(so);
     } catch (const std::exception& e) {

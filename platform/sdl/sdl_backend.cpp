@@ -38,6 +38,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/settings_file.hpp"
 #include "platform/sdl/screenshot_file.hpp"
+#include "platform/sdl/window_icon.hpp"
 #include "platform/sdl/window_layout.hpp"
 
 namespace marevol {
@@ -326,6 +327,7 @@ SdlBackend::SdlBackend(const SdlOptions& options)
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  if (!options_.icon.empty()) sdl::setWindowIcon(window_, options_.icon, options_.iconSize);
   if (SDL_GetWindowSurface(window_) == nullptr) {
     std::string reason = SDL_GetError();
     SDL_DestroyWindow(window_);

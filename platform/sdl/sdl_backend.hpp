@@ -21,8 +21,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/screen.hpp"
 
 namespace marevol {
 
@@ -43,6 +45,10 @@ struct SdlOptions {
   // the window's picture, read back from the renderer as it was last drawn,
   // is written to this PNG file at the window's size.
   std::string exitScreenshot;
+  // The window's icon: iconSize x iconSize colours, rows from the top (the
+  // game's boat, drawn by the caller). Empty: the window has no icon of its own.
+  std::vector<Rgb> icon;
+  int iconSize = 0;
 };
 
 // Opens the window (and, unless muted, the audio device; a missing audio

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's opening size on a 1366 x 768 laptop screen: the largest 4:3
 # picture that fits with its frame (960 x 720), square pixels by whole
-# factors (1280 x 400), and --scale as asked.
+# factors (1280 x 400), and --scale as asked. And the window's own icon: the
+# boat, 64 x 64, red hull and white sail on the water, nothing else.
 set -euo pipefail
 
 WINDOW_TEST_SCREEN=1366x768x24
@@ -32,4 +33,25 @@ done <<'CASES'
 1280x960 --scale 2
 640x200 --scale 1 --no-aspect
 CASES
+
+# _NET_WM_ICON: width, height, then one ARGB number per pixel.
+"$MAREVOL" --mute >game.out 2>&1 &
+game=$!
+window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
+icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n')
+kill "$game"
+wait "$game" || true
+game=""
+water=$((0xff5555ff)) hull=$((0xffaa0000)) sail=$((0xffffffff))
+count() { grep -cx "$1" <<<"$icon" || true; }
+header=$(head -n 2 <<<"$icon" | tr '\n' ' ')
+pixels=$(tail -n +3 <<<"$icon")
+others=$(grep -cvx -e "$water" -e "$hull" -e "$sail" <<<"$pixels" || true)
+if [ "$header" = "64 64 " ] && [ "$(wc -l <<<"$pixels")" -eq 4096 ] && [ "$(count "$hull")" -gt 16 ] &&
+   [ "$(count "$sail")" -gt 0 ] && [ "$others" -eq 0 ]; then
+  echo "ok: icon: 64 x 64, $(count "$water") water, $(count "$hull") hull, $(count "$sail") sail"
+else
+  echo "FAIL: icon: header '$header', $(wc -l <<<"$pixels") pixels, $(count "$hull") hull, $(count "$sail") sail, $others of other colours"
+  fail=1
+fi
 exit $fail

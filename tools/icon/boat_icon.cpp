@@ -1,74 +1,35 @@
-// Draws the desktop icon from the game's own boat: the hull and the sail as
-// the race draws them (turtle strings, red hull, white sail, on the water),
-// cut out around the boat, shown at the picture's 4:3 pixel shape (a pixel is
-// 2.4 times taller than wide) and scaled with nearest neighbour to a square
-// icon of SIZE pixels.
+// Writes the game's icon (display/boat_icon.hpp) as a PNG file of SIZE x SIZE
+// pixels: the installed desktop icons.
 //
 //   marevol-icon SIZE OUT.png
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "display/boat.hpp"
+#include "display/boat_icon.hpp"
 #include "platform/png_writer.hpp"
-#include "platform/screen.hpp"
-#include "platform/turtle.hpp"
-
-namespace {
-
-using namespace marevol;
-
-constexpr int kWater = 9, kHull = 4, kSail = 15;
-// The boat heading north with the sail a little out, as at the start of a race.
-constexpr float kHeading = 0, kSailShape = 3;
-// The pixel's height against its width in the 4:3 picture, as tenths.
-constexpr int kTallTenths = 24;
-
-}  // namespace
 
 int main(int argc, char** argv) {
+  using namespace marevol;
   if (argc != 3) {
     std::fprintf(stderr, "usage: marevol-icon SIZE OUT.png\n");
     return 2;
   }
   const int size = std::atoi(argv[1]);
-  if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "marevol-icon: SIZE must be 16..1024\n");
+  if (size < kBoatIconMinSize || size > kBoatIconMaxSize) {
+    std::fprintf(stderr, "marevol-icon: SIZE must be %d..%d\n", kBoatIconMinSize, kBoatIconMaxSize);
     return 2;
   }
-  Screen screen;
-  screen.setGraphicsMode();
-  screen.fillBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, kWater);
-  const std::string boat = "C" + std::to_string(kHull) + "BM320,100" + hullPath(kHeading) + "C" +
-                           std::to_string(kSail) + "BE7" + sailPath(kHeading, kSailShape);
-  drawTurtle(screen, boat);
-
-  // The boat's bounds.
-  int x0 = kScreenWidth, y0 = kScreenHeight, x1 = -1, y1 = -1;
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      if (screen.pixelColour(x, y) != kWater) {
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-  if (x1 < 0) {
+  const std::vector<Rgb> picture = drawBoatIcon(size);
+  if (picture.empty()) {
     std::fprintf(stderr, "marevol-icon: no boat was drawn\n");
     return 1;
   }
-  // A square around the boat in shown units (tenths of a pixel's width), with
-  // a margin of a sixth on every side.
-  const int shownW = (x1 - x0 + 1) * 10, shownH = (y1 - y0 + 1) * kTallTenths;
-  const int side = std::max(shownW, shownH) * 4 / 3;
-  const int left = (x0 + x1 + 1) * 5 - side / 2, top = (y0 + y1 + 1) * kTallTenths / 2 - side / 2;
-
   const std::string reason = writeRgbPngFile(argv[2], size, size, [&](int oy, std::uint8_t* row) {
     for (int ox = 0; ox < size; ++ox) {
-      const int sx = (left + (2 * ox + 1) * side / (2 * size)) / 10;
-      const int sy = (top + (2 * oy + 1) * side / (2 * size)) / kTallTenths;
-      int c = screen.pixelColour(sx, sy);
-      if (c < 0) c = kWater;
-      const Rgb& rgb = kDisplayColours[static_cast<std::size_t>(screen.displayColour(c))];
+      const Rgb& rgb = picture[static_cast<std::size_t>(oy) * static_cast<std::size_t>(size) + static_cast<std::size_t>(ox)];
       *row++ = rgb.r, *row++ = rgb.g, *row++ = rgb.b;
     }
   });
