@@ -59,12 +59,21 @@ const browser = await launchBrowser();
   await page.goto(`${site.url}?mute=1`);
   await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null);
   await sleep(1000);
-  let bytes = 0;
-  for (const p of fetched) {
-    const file = path.join(SITE, p.endsWith('/') ? `${p}index.html` : p);
-    if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
-  }
-  console.log(`first visit fetches ${fetched.size} files, ${(bytes / 1024).toFixed(0)} KB gzipped: ${[...fetched].join(' ')}`);
+  const gzipped = (paths) => {
+    let bytes = 0;
+    for (const p of paths) {
+      const file = path.join(SITE, p.endsWith('/') ? `${p}index.html` : p);
+      if (fs.existsSync(file)) bytes += zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+    }
+    return `${paths.length} files, ${(bytes / 1024).toFixed(0)} KB gzipped: ${paths.join(' ')}`;
+  };
+  const first = [...fetched];
+  console.log(`first visit fetches ${gzipped(first)}`);
+  // Then the editor's view opened: what it fetches on top.
+  await page.click('#tab-editor');
+  await waitInPage(page, () => document.querySelectorAll('#editor-palette button').length === 16, null);
+  await sleep(500);
+  console.log(`opening the editor then fetches ${gzipped([...fetched].filter((p) => !first.includes(p)))}`);
   await page.close();
 }
 const firsts = [];

@@ -114,3 +114,32 @@ test('a course drawn with the mouse, checked, saved, solved, played and opened',
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// The editor's engine is as large as the game's: a visit that only plays does
+// not fetch it; opening the editor's tab does, and the editor then works.
+test('the editor\'s engine is fetched when its view first opens', async () => {
+  const page = await openPage(browser);
+  const fetched = [];
+  page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+  const studioFetched = () => fetched.filter((p) => /marevol_studio/.test(p));
+  await page.goto(`${site.url}?mute=1`);
+  await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null,
+    { what: 'the first picture' });
+  assert.ok(fetched.includes('/marevol.wasm'), fetched.join(' '));
+  assert.deepEqual(studioFetched(), []);
+
+  await page.click('#tab-editor');
+  await waitInPage(page, () => document.querySelectorAll('#editor-palette button').length === 16, null,
+    { what: 'the editor' });
+  assert.deepEqual(studioFetched().sort(), ['/marevol_studio.js', '/marevol_studio.wasm']);
+  assert.match(await findingTexts(page), /it is finished in its first frame/);
+  assert.equal(await page.evaluate(() => window.marevol.editor.state()), '');
+  // Back and forth: loaded once.
+  await page.click('#tab-player');
+  await page.click('#tab-editor');
+  await page.evaluate(() => window.marevol.editorReady());
+  assert.equal(await page.$$eval('#editor-palette button', (bs) => bs.length), 16);
+  assert.equal(studioFetched().length, 2);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

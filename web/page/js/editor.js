@@ -92,12 +92,15 @@ export class Editor {
     this.stateLine = root.querySelector('#editor-state');
   }
 
+  // Loads the course tool's engine (fetched only now), then makes the view work.
   async start() {
+    this.tell('Loading the course editor…');
     this.studio = await Studio.load();
     this.rgbs = Array.from({ length: 16 }, (_, n) => this.studio.rgb(n));
     this.buildPalette();
     this.wire();
     this.refresh();
+    this.tell('');
   }
 
   $(selector) { return this.root.querySelector(selector); }

@@ -5,7 +5,7 @@
 //   colours()  Uint8Array of the 128 000 colour numbers of the screen now
 //   trace()    the JSON Lines trace text, with trace=1
 //   editor     the course editor: text(), courses(), findings(), solution(), state()
-//   editorReady()  resolves once the editor's engine is loaded
+//   editorReady()  loads the editor's engine if it is not yet; resolves once it is
 
 import { Editor } from './editor.js';
 import { Engine } from './engine.js';
@@ -31,11 +31,26 @@ async function boot() {
     colours: () => engine.colours(),
     trace: () => engine.trace(),
   };
+  // The editor's engine (marevol_studio.*, as large as the game's) is fetched
+  // only when the editor is first wanted: its view opened, or editorReady()
+  // asked. A visit that only plays fetches the player alone.
+  let editorReady = null;
+  const wantEditor = () => {
+    if (!editorReady) {
+      editorReady = editor.start().catch((e) => {
+        const text = `The course editor is not available: ${e.message || e}`;
+        editor.tell(text);
+        player.tell(text);
+      });
+    }
+    return editorReady;
+  };
   const showView = (name) => {
     for (const v of ['player', 'editor']) {
       document.getElementById(v).hidden = v !== name;
       document.getElementById(`tab-${v}`).setAttribute('aria-selected', String(v === name));
     }
+    if (name === 'editor') wantEditor();
   };
   // The editor plays its course as the file marevol.dat, with a replay when given.
   const editor = new Editor(document.getElementById('editor'), {
@@ -50,8 +65,7 @@ async function boot() {
   document.getElementById('tab-player').addEventListener('click', () => showView('player'));
   document.getElementById('tab-editor').addEventListener('click', () => showView('editor'));
   globalThis.marevol.editor = editor.api();
-  const editorReady = editor.start().catch((e) => player.tell(`The course editor is not available: ${e.message || e}`));
-  globalThis.marevol.editorReady = () => editorReady.then(() => true);
+  globalThis.marevol.editorReady = () => wantEditor().then(() => true);
   if (settings.problems.length > 0) player.tell(`Not understood, left at the default: ${settings.problems.join(', ')}.`);
   try {
     const [course, replay] = await Promise.all([
