@@ -19,4 +19,8 @@ if(MAREVOL_TESTS)
     set_tests_properties(program.${name} PROPERTIES TIMEOUT 600
       ENVIRONMENT "MAREVOL=$<TARGET_FILE:marevol>;MAREVOL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MAREVOL_BINARY_DIR=${CMAKE_BINARY_DIR};MAREVOL_HAVE_SDL=${MAREVOL_HAVE_SDL};SDL_AUDIODRIVER=dummy")
   endforeach()
+  # The rhythm check times the sound device's samples against the wall clock;
+  # it runs alone so that the rest of the suite does not starve the game's
+  # thread while it measures.
+  set_tests_properties(program.window_sound PROPERTIES RUN_SERIAL TRUE)
 endif()
