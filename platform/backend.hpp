@@ -36,6 +36,20 @@ class KeySink {
   virtual void keyDown(const KeyDown& key) = 0;
 };
 
+// Hands a backend's queued keys to the sink in order and empties the queue;
+// false when there were none. Keys leave the queue one at a time, so that none
+// is handed over twice if the sink throws.
+template <class KeyQueue>
+bool handQueuedKeys(KeyQueue& keys, KeySink& sink) {
+  if (keys.empty()) return false;
+  while (!keys.empty()) {
+    const KeyDown key = keys.front();
+    keys.pop_front();
+    sink.keyDown(key);
+  }
+  return true;
+}
+
 // Time of day as the platform's clock gives it.
 struct TimeOfDay {
   int hours = 0, minutes = 0, seconds = 0, hundredths = 0;

@@ -687,17 +687,7 @@ void SdlBackend::handleControllerAxis(const SDL_ControllerAxisEvent& a) {
   if (now != 0) controllerPress(id + (now > 0 ? 1 : 0), KeyDown::extended(now > 0 ? plus : minus));
 }
 
-bool SdlBackend::handKeys(KeySink& sink) {
-  if (keys_.empty()) return false;
-  // The sink may throw (it never does for the service's keyboard); keys are
-  // taken off the queue one at a time so that none is handed over twice.
-  while (!keys_.empty()) {
-    const KeyDown key = keys_.front();
-    keys_.pop_front();
-    sink.keyDown(key);
-  }
-  return true;
-}
+bool SdlBackend::handKeys(KeySink& sink) { return handQueuedKeys(keys_, sink); }
 
 bool SdlBackend::sleepUntil(Clock::time_point deadline, KeySink* sink, bool pausable) {
   for (;;) {

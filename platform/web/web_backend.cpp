@@ -45,15 +45,7 @@ void WebBackend::takeKeys() {
   }
 }
 
-bool WebBackend::handKeys(KeySink& sink) {
-  if (keys_.empty()) return false;
-  while (!keys_.empty()) {
-    const KeyDown key = keys_.front();
-    keys_.pop_front();
-    sink.keyDown(key);
-  }
-  return true;
-}
+bool WebBackend::handKeys(KeySink& sink) { return handQueuedKeys(keys_, sink); }
 
 bool WebBackend::sleepUntil(double deadlineMs, KeySink* sink) {
   for (bool yielded = false;; yielded = true) {
