@@ -5,13 +5,7 @@
 set -u
 # shellcheck source=data/checks.sh
 . "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
-work=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$work/small" 2>/dev/null && umount "$work/small"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+enter_work_dir
 printf '10,20\n30,40,4\n-1\n' >lf.dat
 cp "$MAREVOL_SOURCE_DIR/data/marevol.dat" course.dat
 

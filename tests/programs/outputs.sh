@@ -5,13 +5,7 @@
 set -u
 # shellcheck source=data/checks.sh
 . "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
-work=$(mktemp -d)
-cleanup() {
-  mountpoint -q "$work/small" 2>/dev/null && umount "$work/small"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+enter_work_dir
 printf 'wait Shift\n' >title.script
 printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
 cp marevol.dat course.orig

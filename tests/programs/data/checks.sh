@@ -7,3 +7,10 @@ check() {  # check NAME EXPECTED ACTUAL
 contains() {  # contains NAME FILE TEXT
   if grep -qF -- "$3" "$2"; then echo "ok: $1"; else echo "FAIL: $1: '$3' not in output"; head -c 2000 "$2"; fail=1; fi
 }
+enter_work_dir() {  # a private folder for the test, removed at exit together
+  # with the small tmpfs that full-disk cases mount at $work/small; the test
+  # runs inside it
+  work=$(mktemp -d)
+  trap 'mountpoint -q "$work/small" 2>/dev/null && umount "$work/small"; rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
