@@ -42,9 +42,11 @@ add_executable(marevol_studio
   tools/course/course_screen.cpp
   tools/course/course_text.cpp
   tools/course/diagnosis.cpp
+  tools/course/file_bytes.cpp
   tools/course/line_ends.cpp
   tools/course/mends.cpp
   tools/course/report_format.cpp
+  tools/course/report_spool.cpp
   tools/course/solve_command.cpp
   tools/search/beam_search.cpp
   tools/search/boat_model.cpp

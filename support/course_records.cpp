@@ -7,36 +7,57 @@
 
 namespace marevol::support {
 
-LoadedCourseFile loadCourseFile(const std::string& path) {
-  LoadedCourseFile out;
-  HeadlessBackend backend(Script{}, quietHeadless());
-  Service svc(backend, "");
-  Game game(svc);
-  game.st.arraySize = kArraySize;
+// A quiet game that only loads courses.
+struct CourseLoader::Run {
+  Run() : backend(Script{}, quietHeadless()), svc(backend, ""), game(svc) { game.st.arraySize = kArraySize; }
+  HeadlessBackend backend;
+  Service svc;
+  Game game;
+};
+
+CourseLoader::CourseLoader(const std::string& path) : run_(std::make_unique<Run>()) {
   try {
-    game.courseFile.open(path);
+    run_->game.courseFile.open(path);
   } catch (const FatalError& e) {
-    out.openError = e.what();
-    return out;
+    openError_ = e.what();
+    ended_ = true;
   }
+}
+
+CourseLoader::~CourseLoader() = default;
+
+std::optional<LoadedCourse> CourseLoader::next() {
+  if (ended_) return std::nullopt;
+  Game& game = run_->game;
   try {
-    for (;;) {
-      if (loadCourse(game) == Transfer::Victory) {
-        out.victory = true;
-        return out;
-      }
-      LoadedCourse c;
-      c.length = game.st.courseLength;
-      for (int k = 1; k <= static_cast<int>(game.st.obstacleCount); ++k) {
-        const auto n = static_cast<std::size_t>(k);
-        c.obstacles.push_back(CourseObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n],
-                                             game.st.obstY2[n], game.st.obstColor[n]});
-      }
-      out.courses.push_back(std::move(c));
+    if (loadCourse(game) == Transfer::Victory) {
+      victory_ = true;
+      ended_ = true;
+      return std::nullopt;
     }
   } catch (const FatalError& e) {
-    out.error = e.what();
+    error_ = e.what();
+    ended_ = true;
+    return std::nullopt;
   }
+  LoadedCourse c;
+  c.length = game.st.courseLength;
+  for (int k = 1; k <= static_cast<int>(game.st.obstacleCount); ++k) {
+    const auto n = static_cast<std::size_t>(k);
+    c.obstacles.push_back(
+        CourseObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n], game.st.obstY2[n], game.st.obstColor[n]});
+  }
+  ++loaded_;
+  return c;
+}
+
+LoadedCourseFile loadCourseFile(const std::string& path) {
+  LoadedCourseFile out;
+  CourseLoader loader(path);
+  out.openError = loader.openError();
+  while (std::optional<LoadedCourse> c = loader.next()) out.courses.push_back(std::move(*c));
+  out.victory = loader.victory();
+  out.error = loader.error();
   return out;
 }
 

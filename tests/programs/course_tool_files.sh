@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What marevol-course writes and reads: a full disk never damages the file it
 # fixes, every output is checked, a pipe is refused, a file far larger than
-# memory is read as a stream.
+# memory is read as a stream, and a file of many courses is checked in the
+# memory of one.
 set -u
 # shellcheck source=data/checks.sh
 . "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
@@ -59,4 +60,40 @@ else
   check "400 MB file under a 300 MB limit: status (the error of the zero bytes at its end)" 2 $?
   contains "400 MB file: its course" out.txt "course 1: 1 obstacle, length 30"
 fi
+
+# The memory of a check is bounded by a course, not by the file: 200 000
+# empty courses (each listed, each with its warning) take no more than a few
+# times the memory of one, also when the file's LF line ends are diagnosed by
+# checking a mended copy (reports held in memory took 115 MB per 100 000
+# courses, 70 MB with LF line ends). The address sanitizer keeps freed memory
+# in its quarantine, so its build is not measured.
+python3 -c "import sys; sys.stdout.buffer.write(b'-1\r\n' * 200000)" >many.dat
+python3 -c "import sys; sys.stdout.buffer.write(b'-1\n' * 200000)" >many-lf.dat
+printf -- '-1\r\n' >one.dat
+one=$(peak_kb "$MAREVOL_COURSE" check one.dat)
+many=$(peak_kb "$MAREVOL_COURSE" check many.dat)
+check "200 000 courses: status (warnings)" 1 $?
+check "200 000 courses: every course and its warning listed" "200000 200000" \
+  "$(grep -c '^  course ' out.txt) $(grep -c 'finished in its first frame' out.txt)"
+many_lf=$(peak_kb "$MAREVOL_COURSE" check many-lf.dat)
+check "200 000 courses with LF line ends: status" 1 $?
+contains "LF line ends: the cause" out.txt "the line ends are LF only (200000 of 200000 line ends)"
+contains "LF line ends: what the mended file reads as" out.txt "mended, the file reads as 200000 courses"
+if ldd "$MAREVOL_COURSE" | grep -q libasan; then
+  echo "skip: peak memory of 200 000 courses (the address sanitizer keeps freed memory)"
+elif [ "$one" = none ]; then
+  echo "skip: peak memory of 200 000 courses (no /usr/bin/time)"
+else
+  for m in "$many" "$many_lf"; do
+    if [ "$m" -lt $((one * 3)) ]; then echo "ok: 200 000 courses: $m kB, one course $one kB"
+    else echo "FAIL: 200 000 courses: $m kB, one course $one kB (bound $((one * 3)) kB)"; fail=1; fi
+  done
+fi
+
+# A file of any size is diagnosed: the LF line ends of a 20 MB file are its
+# cause, as those of a small one.
+tr -d '\r' <course.dat >big-lf.dat
+head -c 20000000 /dev/zero | tr '\0' ' ' >>big-lf.dat
+"$MAREVOL_COURSE" check big-lf.dat >out.txt 2>&1
+contains "20 MB file: its cause" out.txt "cause: offset 14: the line ends are LF only (152 of 152 line ends)"
 exit $fail

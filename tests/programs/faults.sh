@@ -46,18 +46,6 @@ rm -f marevol.dat
 # and races without reading the file into memory.
 printf '29000,0,30000,1,9\r\n-1\r\n' >marevol.dat
 truncate -s 500M marevol.dat
-peak_kb() {  # peak_kb COMMAND...: runs it and prints its peak resident memory in kB
-  if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f '%M' -o rss.txt "$@" >out.txt 2>&1
-    local rc=$?
-    tail -n 1 rss.txt
-    return $rc
-  fi
-  "$@" >out.txt 2>&1
-  local rc=$?
-  echo none
-  return $rc
-}
 rss=$(peak_kb "$MAREVOL" --headless --script title.script --frames 50 --trace t.jsonl)
 check "enormous course file: status" 0 $?
 check "enormous course file: frames" 50 "$(grep -c '"frame"' t.jsonl)"

@@ -1,17 +1,9 @@
 #include "tools/course/course_check.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,12 +14,12 @@
 #include "flow/race_rules.hpp"
 #include "platform/fatal.hpp"
 #include "platform/numbers.hpp"
-#include "platform/os_file.hpp"
 #include "sim/probes.hpp"
 #include "support/course_records.hpp"
 #include "support/probe_offsets.hpp"
 #include "tools/course/course_screen.hpp"
 #include "tools/course/course_text.hpp"
+#include "tools/course/file_bytes.hpp"
 
 namespace marevol {
 
@@ -41,87 +33,6 @@ const char* const kColourNames[16] = {
     "black (shows as light cyan in the race)", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
     "dark grey", "light blue, the water", "light green", "light cyan", "light red", "light magenta", "yellow",
     "white"};
-
-// ---------------------------------------------------------------------------
-// The file's bytes, for the checks that look at the text itself (line ends,
-// number texts, Ctrl-Z). The numbers themselves are only ever read by the
-// game's reader, which has already resolved the name (see Checker::run).
-// They are read through a window at the place asked for (the checks go
-// through the file front to back), so a file of any size needs no more
-// memory than the game's reader does.
-class FileBytes {
- public:
-  FileBytes() = default;
-  ~FileBytes() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-
-  void open(const std::string& path) {
-    const os::OpenedDescriptor opened = os::openRegularDescriptor(path);
-    fd_ = opened.fd;
-    size_ = opened.size;
-  }
-  std::uint64_t size() const { return size_; }
-  // The byte at `offset` (0 beyond what can be read).
-  unsigned char at(std::uint64_t offset) {
-    if (offset < start_ || offset >= start_ + length_) {
-      if (offset >= size_ || !fill(offset)) return 0;
-    }
-    return window_[static_cast<std::size_t>(offset - start_)];
-  }
-  // The first offset of [from, to) whose byte fails `keep`, or `to`.
-  template <typename Test>
-  std::uint64_t skip(std::uint64_t from, std::uint64_t to, Test keep) {
-    std::uint64_t at = from;
-    while (at < to && at < size_) {
-      if (at < start_ || at >= start_ + length_) {
-        if (!fill(at)) return to;
-      }
-      const std::uint64_t stop = std::min(to, start_ + length_);
-      for (; at < stop; ++at)
-        if (!keep(window_[static_cast<std::size_t>(at - start_)])) return at;
-    }
-    return std::max(at, to);
-  }
-  // The first offset at or after `from` that holds `b`, or size().
-  std::uint64_t find(unsigned char b, std::uint64_t from) {
-    for (std::uint64_t at = from; at < size_;) {
-      if (at < start_ || at >= start_ + length_) {
-        if (!fill(at)) return size_;
-      }
-      const std::size_t in = static_cast<std::size_t>(at - start_);
-      const void* hit = std::memchr(window_.data() + in, b, length_ - in);
-      if (hit != nullptr) return start_ + static_cast<std::uint64_t>(static_cast<const unsigned char*>(hit) - window_.data());
-      at = start_ + length_;
-    }
-    return size_;
-  }
-
- private:
-  static constexpr std::size_t kWindow = 64 * 1024;
-  bool fill(std::uint64_t offset) {
-    if (fd_ < 0) return false;
-    window_.resize(kWindow);
-    long long n;
-    do n = os::readAt(fd_, window_.data(), kWindow, offset);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      length_ = 0;
-      return false;
-    }
-    start_ = offset;
-    length_ = static_cast<std::size_t>(n);
-    return true;
-  }
-
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
-  std::vector<unsigned char> window_;
-  std::uint64_t start_ = 0;
-  std::size_t length_ = 0;
-};
 
 bool isSeparatorByte(unsigned char c) {
   return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0;
@@ -181,6 +92,30 @@ const StartFootprint& startFootprint() {
 }
 
 
+// The pixels at the boat's start that what a finished course leaves behind
+// must not cover: every probe point and the hull's box, and their bounds.
+struct LeftoverProbe {
+  std::vector<std::pair<int, int>> points;
+  int x1 = kScreenWidth, x2 = -1, y1 = kScreenHeight, y2 = -1;
+};
+
+const LeftoverProbe& leftoverProbe() {
+  static const LeftoverProbe probe = [] {
+    const StartFootprint& fp = startFootprint();
+    LeftoverProbe p;
+    for (const auto& heading : fp.probes)
+      for (const auto& point : heading) p.points.push_back(point);
+    for (int y = fp.hullY1; y <= fp.hullY2; ++y)
+      for (int x = fp.hullX1; x <= fp.hullX2; ++x) p.points.emplace_back(x, y);
+    for (const auto& [x, y] : p.points) {
+      p.x1 = std::min(p.x1, x), p.x2 = std::max(p.x2, x);
+      p.y1 = std::min(p.y1, y), p.y2 = std::max(p.y2, y);
+    }
+    return p;
+  }();
+  return probe;
+}
+
 // The obstacle alone on open water at the given scroll, drawn by the game.
 Screen drawAlone(const CheckedObstacle& o, float scroll) {
   Screen screen = waterScreen();
@@ -214,21 +149,33 @@ struct RecordSpan {
   std::vector<NumberSpan> numbers;
 };
 
+// Where a problem comes from. Problems at one offset are reported in this
+// order, and by the order they were found within one source.
+enum Source { kWalk, kLoader, kText, kLineEnd, kObstacle, kLeftover, kAfterCtrlZ, kNoCourse };
+
 class Checker {
  public:
-  explicit Checker(const std::string& path) : path_(path) { report_.file = path; }
+  Checker(const std::string& path, CheckSink& sink) : path_(path), sink_(sink) { summary_.file = path; }
 
-  CourseFileReport run();
+  CheckSummary run();
 
  private:
-  void problem(Severity s, std::string kind, int course, int record, std::uint64_t offset, std::string message) {
-    report_.problems.push_back(CourseProblem{s, std::move(kind), course, record, offset, std::move(message)});
+  void problem(Source source, CourseProblem p) {
+    pending_.push_back(Pending{std::move(p), source, seq_++});
   }
-  void warn(std::string kind, int course, int record, std::uint64_t offset, std::string message) {
-    problem(Severity::Warning, std::move(kind), course, record, offset, std::move(message));
+  void warn(Source source, std::string kind, int course, int record, std::uint64_t offset, std::string message) {
+    problem(source, CourseProblem{Severity::Warning, std::move(kind), course, record, offset, std::move(message)});
   }
   void fail(std::string kind, int course, int record, std::uint64_t offset, std::string message) {
-    problem(Severity::Error, std::move(kind), course, record, offset, std::move(message));
+    problem(kWalk, CourseProblem{Severity::Error, std::move(kind), course, record, offset, std::move(message)});
+  }
+  // Hands over, in report order, the problems found so far of courses up to
+  // `course` (all of them when it is -1); later problems lie beyond them in
+  // the file.
+  void release(int course);
+  void count(const CourseProblem& p) {
+    (p.severity == Severity::Error ? summary_.errors : summary_.warnings) += 1;
+    summary_.firstOffset.emplace(p.kind, p.offset);
   }
 
   std::uint64_t skipLeading(std::uint64_t at) {
@@ -245,29 +192,45 @@ class Checker {
     return v;
   }
 
-  void walk(const support::LoadedCourseFile& loader);
-  void compareWithLoader(const support::LoadedCourseFile& loader);
+  void walk();
+  // A course read completely: compared with the game's loader, checked on
+  // its own and with the course before it, and handed over.
+  void courseDone(CheckedCourse&& c);
+  // The game's loader reads the file beside the walk, a course at a time.
+  void compareWithLoader(const CheckedCourse& c);
+  void finishLoader();
   // The text of number k of the record just read (each number once, in file
   // order); the LF-only line ends of a course are summed up by finishLineEnds.
   void checkNumberText(const RecordSpan& rec, std::size_t k);
   void finishLineEnds();
   void checkObstacles(const CheckedCourse& c);
-  void checkLeftovers();
+  void checkLeftovers(const CheckedCourse& now, const CheckedCourse& next);
   void checkCtrlZ();
 
   std::string path_;
+  CheckSink& sink_;
+  CheckSummary summary_;
+  std::optional<support::CourseLoader> loader_;
+  bool sameAsLoader_ = true, loaderFinished_ = false;
   FileBytes bytes_;
   std::uint64_t readable_ = 0;  // bytes before the end of the file (Ctrl-Z)
-  CourseFileReport report_;
-  // Problems of the number texts and of the LF-only line ends, added after the
-  // walk's own (the report keeps that order for problems at one offset).
-  std::vector<CourseProblem> textProblems_, lineEndProblems_;
+  struct Pending {
+    CourseProblem p;
+    Source source;
+    std::uint64_t seq;
+  };
+  std::vector<Pending> pending_;  // found, not yet handed over
+  std::uint64_t seq_ = 0;
+  bool released_ = false;         // a problem was handed over
+  std::optional<CheckedCourse> previous_;  // the course read before the current one
   std::vector<CourseProblem> courseTextProblems_;  // of the course being read
   // The course being read is done: its text problems count, unless it was
   // the load that found only an empty line at the end.
   void commitCourseText(bool keep) {
-    if (keep) textProblems_.insert(textProblems_.end(), courseTextProblems_.begin(), courseTextProblems_.end());
-    else lineEnds_.count = 0;
+    if (keep)
+      for (CourseProblem& p : courseTextProblems_) problem(kText, std::move(p));
+    else
+      lineEnds_.count = 0;
     courseTextProblems_.clear();
   }
   struct LineEnds {
@@ -281,11 +244,29 @@ class Checker {
   int blankAtEndCourse_ = 0;  // the load that found only an empty line
 };
 
-CourseFileReport Checker::run() {
-  const support::LoadedCourseFile loader = support::loadCourseFile(path_);
-  if (loader.openError) {
-    fail("open", 0, 0, 0, *loader.openError + ": the game cannot open " + path_);
-    return report_;
+void Checker::release(int course) {
+  const auto upTo = std::stable_partition(pending_.begin(), pending_.end(), [&](const Pending& q) {
+    return course < 0 || (q.p.course != 0 && q.p.course <= course);
+  });
+  std::sort(pending_.begin(), upTo, [](const Pending& a, const Pending& b) {
+    if (a.p.offset != b.p.offset) return a.p.offset < b.p.offset;
+    if (a.source != b.source) return a.source < b.source;
+    return a.seq < b.seq;
+  });
+  for (auto q = pending_.begin(); q != upTo; ++q) {
+    count(q->p);
+    sink_.problem(q->p);
+    released_ = true;
+  }
+  pending_.erase(pending_.begin(), upTo);
+}
+
+CheckSummary Checker::run() {
+  loader_.emplace(path_);
+  if (loader_->openError()) {
+    fail("open", 0, 0, 0, *loader_->openError() + ": the game cannot open " + path_);
+    release(-1);
+    return summary_;
   }
   {
     CourseFile opened;  // the same name matching as the game's
@@ -298,24 +279,69 @@ CourseFileReport Checker::run() {
   }
   readable_ = bytes_.find(kCtrlZ, 0);
 
-  walk(loader);
+  walk();
   commitCourseText(true);
   finishLineEnds();
-  compareWithLoader(loader);
-  report_.problems.insert(report_.problems.end(), textProblems_.begin(), textProblems_.end());
-  report_.problems.insert(report_.problems.end(), lineEndProblems_.begin(), lineEndProblems_.end());
-  for (const CheckedCourse& c : report_.courses) checkObstacles(c);
-  checkLeftovers();
+  finishLoader();
+  if (loader_->victory() != summary_.endsInVictory || loader_->error().has_value() != walkFailed_)
+    sameAsLoader_ = false;
   checkCtrlZ();
-  if (report_.courses.empty() && report_.endsInVictory)
-    warn("no-course", 0, 0, 0, "the file holds no course: the game ends in victory before the first frame");
-
-  std::stable_sort(report_.problems.begin(), report_.problems.end(),
-                   [](const CourseProblem& a, const CourseProblem& b) { return a.offset < b.offset; });
-  return report_;
+  if (summary_.courses == 0 && summary_.endsInVictory)
+    warn(kNoCourse, "no-course", 0, 0, 0, "the file holds no course: the game ends in victory before the first frame");
+  if (!sameAsLoader_) {
+    const CourseProblem mismatch{
+        Severity::Error, "loader-mismatch", 0, 0, 0,
+        "the checker's reading of the file differs from the game's loader (" + std::to_string(loader_->loaded()) +
+            " courses loaded" + (loader_->error() ? ", then \"" + *loader_->error() + "\"" : std::string()) +
+            "): please report this"};
+    // At offset 0 it goes before every problem of a course read completely.
+    if (released_) {
+      count(mismatch);
+      sink_.problemFirst(mismatch);
+    } else {
+      problem(kLoader, mismatch);
+    }
+  }
+  release(-1);
+  return summary_;
 }
 
-void Checker::walk(const support::LoadedCourseFile& loader) {
+void Checker::courseDone(CheckedCourse&& c) {
+  compareWithLoader(c);
+  ++summary_.courses;
+  sink_.course(c);
+  commitCourseText(true);
+  finishLineEnds();
+  checkObstacles(c);
+  if (previous_) {
+    checkLeftovers(*previous_, c);
+    release(previous_->number);
+  }
+  summary_.last = c;
+  previous_ = std::move(c);
+}
+
+void Checker::compareWithLoader(const CheckedCourse& w) {
+  // The walk and the game's loader read the same file with the same reader in
+  // the same order; any difference would make this report untrustworthy.
+  const std::optional<support::LoadedCourse> l = loader_->next();
+  bool same = l && l->obstacles.size() == w.obstacles.size() && l->length == w.length;
+  for (std::size_t k = 0; same && k < w.obstacles.size(); ++k) {
+    const support::CourseObstacle& a = l->obstacles[k];
+    const CheckedObstacle& b = w.obstacles[k];
+    same = a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.colour == b.colour;
+  }
+  if (!same) sameAsLoader_ = false;
+}
+
+void Checker::finishLoader() {
+  if (loaderFinished_) return;
+  loaderFinished_ = true;
+  // After the walk's last course the loader's next load ends the file too.
+  if (loader_->next()) sameAsLoader_ = false;
+}
+
+void Checker::walk() {
   CourseFile file;
   try {
     file.open(path_);
@@ -340,15 +366,16 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
         if (file.atEndOfFile()) {
           // Only a load's first record can find the end (each record is
           // followed by this test, which ends the course).
-          report_.endsInVictory = true;
+          summary_.endsInVictory = true;
           return;
         }
         record = RecordSpan{course, i, skipLeading(file.offset()), {}};
         rec = &record;
         if (i > kArraySize) {
+          finishLoader();  // the game's own message for it
           const std::string message =
-              loader.error ? *loader.error
-                           : "Course " + std::to_string(course) + " exceeds " + std::to_string(kArraySize) +
+              loader_->error() ? *loader_->error()
+                               : "Course " + std::to_string(course) + " exceeds " + std::to_string(kArraySize) +
                                  " obstacle slots";
           fail("table-full", course, i, rec->start,
                message + ": a course holds at most " + std::to_string(kArraySize - 1) +
@@ -407,31 +434,8 @@ void Checker::walk(const support::LoadedCourseFile& loader) {
       return;
     }
     cc.length = maxX2;
-    report_.courses.push_back(std::move(cc));
-    commitCourseText(true);
+    courseDone(std::move(cc));
   }
-}
-
-void Checker::compareWithLoader(const support::LoadedCourseFile& loader) {
-  // The walk and the game's loader read the same file with the same reader in
-  // the same order; any difference would make this report untrustworthy.
-  bool same = loader.courses.size() == report_.courses.size() && loader.victory == report_.endsInVictory &&
-              loader.error.has_value() == walkFailed_;
-  for (std::size_t c = 0; same && c < loader.courses.size(); ++c) {
-    const support::LoadedCourse& l = loader.courses[c];
-    const CheckedCourse& w = report_.courses[c];
-    same = l.obstacles.size() == w.obstacles.size() && l.length == w.length;
-    for (std::size_t k = 0; same && k < w.obstacles.size(); ++k) {
-      const support::CourseObstacle& a = l.obstacles[k];
-      const CheckedObstacle& b = w.obstacles[k];
-      same = a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.colour == b.colour;
-    }
-  }
-  if (!same)
-    fail("loader-mismatch", 0, 0, 0,
-         "the checker's reading of the file differs from the game's loader (" +
-             std::to_string(loader.courses.size()) + " courses loaded" +
-             (loader.error ? ", then \"" + *loader.error + "\"" : std::string()) + "): please report this");
 }
 
 void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
@@ -522,7 +526,7 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
 
 void Checker::finishLineEnds() {
   if (lineEnds_.count == 0) return;
-  lineEndProblems_.push_back(CourseProblem{
+  problem(kLineEnd, CourseProblem{
       Severity::Warning, "lf-line-end", lineEnds_.course, lineEnds_.record, lineEnds_.first,
       "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
       "(\"30\" LF \"40\" reads as 3040), here \"" +
@@ -541,18 +545,18 @@ void Checker::checkObstacles(const CheckedCourse& c) {
     const std::string who = "obstacle " + std::to_string(record) + " (" + numberText(o.x1) + "," +
                             numberText(o.y1) + " to " + numberText(o.x2) + "," + numberText(o.y2) + ")";
     if (o.x1 > o.x2)
-      warn("trail", c.number, record, o.offset,
+      warn(kObstacle, "trail", c.number, record, o.offset,
            who + ": x1 is larger than x2; it is drawn, but as it scrolls it leaves a trail of its colour on the "
                  "water (give the left edge first)");
 
     const int colour = drawnColour(o.colour);
     if (o.colour != std::floor(o.colour) || o.colour < 0 || o.colour > 15)
-      warn("colour-range", c.number, record, o.offset,
+      warn(kObstacle, "colour-range", c.number, record, o.offset,
            who + ": colour " + numberText(o.colour) + " is not a colour number 0..15; it draws as " +
                std::to_string(colour) + " (" + kColourNames[colour] + ")" +
                (o.colour == -1 ? ", the text colour of the race" : ""));
     if (passable(colour))
-      warn("passable", c.number, record, o.offset,
+      warn(kObstacle, "passable", c.number, record, o.offset,
            who + ": it draws in colour " + std::to_string(colour) + " (" + kColourNames[colour] +
                "), which the boat sails through" +
                (colour == kWaterColour ? " and which does not show on the water" : ""));
@@ -563,7 +567,7 @@ void Checker::checkObstacles(const CheckedCourse& c) {
     auto outside = [](long double v) { return v < -32768.0L || v > 32767.0L; };
     for (float x : {o.x1, o.x2}) {
       if (x > 32767.0f) {
-        warn("coordinate-range", c.number, record, o.offset,
+        warn(kObstacle, "coordinate-range", c.number, record, o.offset,
              who + ": x " + numberText(x) + " is beyond 32767, the end of the screen's 16-bit coordinates: " +
                  "while its scrolled x stays beyond it, the game clamps it to 32767 (courses should keep x " +
                  "within 0..32767)");
@@ -572,7 +576,7 @@ void Checker::checkObstacles(const CheckedCourse& c) {
     }
     for (float y : {o.y1, o.y2}) {
       if (outside(y)) {
-        warn("coordinate-range", c.number, record, o.offset,
+        warn(kObstacle, "coordinate-range", c.number, record, o.offset,
              who + ": y " + numberText(y) + " is outside the screen's 16-bit coordinates -32768..32767; the " +
                  "game clamps it there");
         break;
@@ -599,103 +603,89 @@ void Checker::checkObstacles(const CheckedCourse& c) {
           if (covered.empty() && solidAt(alone, x, y))
             covered = "the probe point (" + std::to_string(x) + "," + std::to_string(y) + ") of heading " +
                       std::to_string(h) + " at the boat's start: the boat crashes if it turns there";
-      if (!covered.empty()) warn("start-covered", c.number, record, o.offset, who + " covers " + covered);
+      if (!covered.empty()) warn(kObstacle, "start-covered", c.number, record, o.offset, who + " covers " + covered);
     }
   }
   if (c.length <= kFinishReach)
-    warn("finished-at-once", c.number, 0, c.offset,
+    warn(kObstacle, "finished-at-once", c.number, 0, c.offset,
          "course " + std::to_string(c.number) + " has length " + numberText(c.length) +
              " (its largest x2), which is " + std::to_string(kFinishReach) +
              " or less: it is finished in its first frame");
   if (!c.terminated)
-    warn("no-terminator", c.number, static_cast<int>(c.obstacles.size()), c.obstacles.back().offset,
+    warn(kObstacle, "no-terminator", c.number, static_cast<int>(c.obstacles.size()), c.obstacles.back().offset,
          "course " + std::to_string(c.number) +
              " is not ended by -1: the end of the file ends it, so it must stay the last course (a course "
              "added after it would become part of it)");
 }
 
-void Checker::checkLeftovers() {
+void Checker::checkLeftovers(const CheckedCourse& now, const CheckedCourse& next) {
   // The game never clears the water between courses: what a course shows at
   // its finish stays on the screen, except where the next course's obstacles
   // of the same slots erase the strips they moved away from. Here the end of
   // each course is drawn with the game's course drawing at every scroll the
   // finish can be reached with, then the first picture of the next course, and
   // the boat's start is looked at.
-  const StartFootprint& fp = startFootprint();
-  std::vector<std::pair<int, int>> points;
-  for (const auto& heading : fp.probes)
-    for (const auto& p : heading) points.push_back(p);
-  for (int y = fp.hullY1; y <= fp.hullY2; ++y)
-    for (int x = fp.hullX1; x <= fp.hullX2; ++x) points.emplace_back(x, y);
-  int px1 = kScreenWidth, px2 = -1, py1 = kScreenHeight, py2 = -1;
-  for (const auto& [x, y] : points) {
-    px1 = std::min(px1, x), px2 = std::max(px2, x);
-    py1 = std::min(py1, y), py2 = std::max(py2, y);
+  const LeftoverProbe& probe = leftoverProbe();
+  const std::vector<std::pair<int, int>>& points = probe.points;
+  const int px1 = probe.x1, px2 = probe.x2, py1 = probe.y1, py2 = probe.y2;
+  // Only the boxes of this course's obstacles, and the next course's finish
+  // line, can be solid below where the next course's own picture is not
+  // (this course's finish line is erased by the next course's first
+  // drawing): when none of them, at any of the scrolls below, comes near
+  // the boat's start, nothing is left there.
+  const float firstScroll = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
+  const long double lastScroll = static_cast<long double>(firstScroll) + kMaxStep + 3;
+  bool near = next.length >= px1 - 2 && next.length <= px2 + 2;
+  for (const CheckedObstacle& o : now.obstacles) {
+    const long double left = std::max(110.0L, static_cast<long double>(std::min(o.x1, o.x2)) - lastScroll) - 2;
+    const long double right = std::max(110.0L, static_cast<long double>(std::max(o.x1, o.x2)) - firstScroll) + 2;
+    const long double top = static_cast<long double>(std::min(o.y1, o.y2)) - 2;
+    const long double bottom = static_cast<long double>(std::max(o.y1, o.y2)) + 2;
+    if (!(right < px1 || left > px2 || bottom < py1 || top > py2)) near = true;
   }
-
-  const auto& courses = report_.courses;
-  for (std::size_t c = 0; c + 1 < courses.size(); ++c) {
-    const CheckedCourse& now = courses[c];
-    const CheckedCourse& next = courses[c + 1];
-    // Only the boxes of this course's obstacles, and the next course's finish
-    // line, can be solid below where the next course's own picture is not
-    // (this course's finish line is erased by the next course's first
-    // drawing): when none of them, at any of the scrolls below, comes near
-    // the boat's start, nothing is left there.
-    const float firstScroll = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
-    const long double lastScroll = static_cast<long double>(firstScroll) + kMaxStep + 3;
-    bool near = next.length >= px1 - 2 && next.length <= px2 + 2;
-    for (const CheckedObstacle& o : now.obstacles) {
-      const long double left = std::max(110.0L, static_cast<long double>(std::min(o.x1, o.x2)) - lastScroll) - 2;
-      const long double right = std::max(110.0L, static_cast<long double>(std::max(o.x1, o.x2)) - firstScroll) + 2;
-      const long double top = static_cast<long double>(std::min(o.y1, o.y2)) - 2;
-      const long double bottom = static_cast<long double>(std::max(o.y1, o.y2)) + 2;
-      if (!(right < px1 || left > px2 || bottom < py1 || top > py2)) near = true;
-    }
-    if (!near) continue;
-    // The next course's own first picture, to tell its own obstacles apart.
-    Screen own = waterScreen();
-    {
-      RaceState st;
-      putCourse(st, next.obstacles, -30000);
-      suppressErasing(st);
-      drawCourse(own, st);
-    }
-    const float first = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
-    bool reported = false;
-    for (int step = 0; step <= kMaxStep + 3 && !reported; ++step) {
-      Screen screen = waterScreen();
-      RaceState st;
-      putCourse(st, now.obstacles, now.length);
-      st.scroll = first + static_cast<float>(step);
-      drawCourse(screen, st);
-      drawCourse(screen, st);
-      const RaceState atFinish = st;
-      putCourse(st, next.obstacles, next.length);
-      st.scroll = 0;
-      drawCourse(screen, st);
-      for (const auto& [x, y] : points) {
-        if (!solidAt(screen, x, y) || solidAt(own, x, y)) continue;
-        int slot = 0;
-        for (int k = 1; k <= kArraySize && slot == 0; ++k) {
-          const auto n = static_cast<std::size_t>(k);
-          const float x1 = std::min(atFinish.drawnX1[n], atFinish.drawnX2[n]);
-          const float x2 = std::max(atFinish.drawnX1[n], atFinish.drawnX2[n]);
-          const float y1 = std::min(atFinish.drawnY1[n], atFinish.drawnY2[n]);
-          const float y2 = std::max(atFinish.drawnY1[n], atFinish.drawnY2[n]);
-          if (k <= static_cast<int>(now.obstacles.size()) && x >= x1 && x <= x2 && y >= y1 && y <= y2) slot = k;
-        }
-        const std::uint64_t offset = slot > 0 ? now.obstacles[static_cast<std::size_t>(slot - 1)].offset : now.offset;
-        warn("leftover", static_cast<int>(c) + 1, slot, offset,
-             "what course " + std::to_string(c + 1) + " shows at its finish" +
-                 (slot > 0 ? " (obstacle " + std::to_string(slot) + ")" : std::string()) +
-                 " stays on the screen into course " + std::to_string(c + 2) + " and covers (" + std::to_string(x) +
-                 "," + std::to_string(y) +
-                 ") at the boat's start: the boat can crash at once there (keep the last 250 pixels before a "
-                 "finish free of obstacles in rows the boat uses)");
-        reported = true;
-        break;
+  if (!near) return;
+  // The next course's own first picture, to tell its own obstacles apart.
+  Screen own = waterScreen();
+  {
+    RaceState st;
+    putCourse(st, next.obstacles, -30000);
+    suppressErasing(st);
+    drawCourse(own, st);
+  }
+  const float first = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
+  bool reported = false;
+  for (int step = 0; step <= kMaxStep + 3 && !reported; ++step) {
+    Screen screen = waterScreen();
+    RaceState st;
+    putCourse(st, now.obstacles, now.length);
+    st.scroll = first + static_cast<float>(step);
+    drawCourse(screen, st);
+    drawCourse(screen, st);
+    const RaceState atFinish = st;
+    putCourse(st, next.obstacles, next.length);
+    st.scroll = 0;
+    drawCourse(screen, st);
+    for (const auto& [x, y] : points) {
+      if (!solidAt(screen, x, y) || solidAt(own, x, y)) continue;
+      int slot = 0;
+      for (int k = 1; k <= kArraySize && slot == 0; ++k) {
+        const auto n = static_cast<std::size_t>(k);
+        const float x1 = std::min(atFinish.drawnX1[n], atFinish.drawnX2[n]);
+        const float x2 = std::max(atFinish.drawnX1[n], atFinish.drawnX2[n]);
+        const float y1 = std::min(atFinish.drawnY1[n], atFinish.drawnY2[n]);
+        const float y2 = std::max(atFinish.drawnY1[n], atFinish.drawnY2[n]);
+        if (k <= static_cast<int>(now.obstacles.size()) && x >= x1 && x <= x2 && y >= y1 && y <= y2) slot = k;
       }
+      const std::uint64_t offset = slot > 0 ? now.obstacles[static_cast<std::size_t>(slot - 1)].offset : now.offset;
+      warn(kLeftover, "leftover", now.number, slot, offset,
+           "what course " + std::to_string(now.number) + " shows at its finish" +
+               (slot > 0 ? " (obstacle " + std::to_string(slot) + ")" : std::string()) +
+               " stays on the screen into course " + std::to_string(next.number) + " and covers (" + std::to_string(x) +
+               "," + std::to_string(y) +
+               ") at the boat's start: the boat can crash at once there (keep the last 250 pixels before a "
+               "finish free of obstacles in rows the boat uses)");
+      reported = true;
+      break;
     }
   }
 }
@@ -705,8 +695,8 @@ void Checker::checkCtrlZ() {
   const std::uint64_t after = bytes_.size() - readable_ - 1;
   if (after == 0) return;
   // The course the reading had reached at the Ctrl-Z.
-  int course = report_.courses.empty() ? 0 : report_.courses.back().number;
-  warn("after-ctrl-z", course, 0, readable_,
+  const int course = summary_.last.number;
+  warn(kAfterCtrlZ, "after-ctrl-z", course, 0, readable_,
        "a Ctrl-Z (character 26) ends the file for the game: the " + plural(after, "byte", "bytes") +
            " after it are never read");
 }
@@ -725,6 +715,36 @@ int CourseFileReport::exitStatus() const {
   return problems.empty() ? 0 : 1;
 }
 
-CourseFileReport checkCourseFile(const std::string& path) { return Checker(path).run(); }
+int CheckSummary::exitStatus() const {
+  if (errors > 0) return 2;
+  return warnings > 0 ? 1 : 0;
+}
+
+namespace {
+
+// A whole report in memory.
+class ReportCollector : public CheckSink {
+ public:
+  explicit ReportCollector(CourseFileReport& report) : report_(report) {}
+  void course(const CheckedCourse& c) override { report_.courses.push_back(c); }
+  void problem(const CourseProblem& p) override { report_.problems.push_back(p); }
+  void problemFirst(const CourseProblem& p) override { report_.problems.insert(report_.problems.begin(), p); }
+
+ private:
+  CourseFileReport& report_;
+};
+
+}  // namespace
+
+CourseFileReport checkCourseFile(const std::string& path) {
+  CourseFileReport report;
+  ReportCollector collector(report);
+  const CheckSummary summary = checkCourseFile(path, collector);
+  report.file = summary.file;
+  report.endsInVictory = summary.endsInVictory;
+  return report;
+}
+
+CheckSummary checkCourseFile(const std::string& path, CheckSink& sink) { return Checker(path, sink).run(); }
 
 }  // namespace marevol

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,38 @@ struct CourseFileReport {
   int exitStatus() const;
 };
 
+// What a check found, in numbers: all a report needs besides the courses and
+// problems themselves, and all the mends need to know whether they apply.
+struct CheckSummary {
+  std::string file;
+  std::size_t courses = 0, errors = 0, warnings = 0;
+  bool endsInVictory = false;
+  CheckedCourse last;  // the last course read completely (number 0: none)
+  std::map<std::string, std::uint64_t> firstOffset;  // each kind found: the offset of its first problem
+
+  bool has(const std::string& kind) const { return firstOffset.count(kind) > 0; }
+  // 0 clean, 1 warnings only, 2 errors.
+  int exitStatus() const;
+};
+
+// Takes a check's findings as they are made, so that a file of any number of
+// courses is checked in the memory of about two courses.
+class CheckSink {
+ public:
+  virtual ~CheckSink() = default;
+  // Each course once it is read completely, in file order.
+  virtual void course(const CheckedCourse& c) = 0;
+  // The problems in report order (by offset), each once.
+  virtual void problem(const CourseProblem& p) = 0;
+  // A problem that goes before every problem handed over so far (the
+  // comparison with the game's loader, which is only known at the end).
+  virtual void problemFirst(const CourseProblem& p) = 0;
+};
+
 // Reads and checks one course file. Never throws for a problem of the file;
 // a file that cannot be opened gives the game's message as an "open" error.
 CourseFileReport checkCourseFile(const std::string& path);
+// The same check, its findings handed to `sink` as they are made.
+CheckSummary checkCourseFile(const std::string& path, CheckSink& sink);
 
 }  // namespace marevol

@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -37,6 +41,7 @@
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/diagnosis.hpp"
+#include "tools/course/file_bytes.hpp"
 #include "tools/course/line_ends.hpp"
 #include "tools/course/picture_layout.hpp"
 #include "tools/course/picture_png.hpp"
@@ -87,18 +92,26 @@ int check(const std::vector<std::string>& args) {
   }
   if (files.empty()) return usage("check needs at least one FILE");
   int status = 0;
-  std::string jsonFiles;
-  for (const std::string& file : files) {
-    const Diagnosis d = diagnoseCourseFile(file);
-    status = std::max(status, d.report.exitStatus());
-    if (json) {
-      if (!jsonFiles.empty()) jsonFiles += ',';
-      jsonFiles += formatDiagnosisJson(d);
-    } else {
-      std::cout << formatDiagnosis(d);
+  // Each file's report is written as soon as it is checked; the JSON object
+  // of all files closes with the highest status.
+  if (json) std::cout << "{\"files\":[";
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    try {
+      const Diagnosis d(files[f]);
+      status = std::max(status, d.report().exitStatus());
+      if (json) {
+        if (f > 0) std::cout << ',';
+        d.writeJson(std::cout);
+      } else {
+        d.writeText(std::cout);
+      }
+    } catch (const std::runtime_error& e) {
+      std::cout.flush();
+      std::cerr << "marevol-course: " << e.what() << "\n";
+      return kToolFailure;
     }
   }
-  if (json) std::cout << "{\"files\":[" << jsonFiles << "],\"status\":" << status << "}\n";
+  if (json) std::cout << "],\"status\":" << status << "}\n";
   return status;
 }
 
@@ -249,26 +262,36 @@ int fix(const std::vector<std::string>& args) {
     std::cerr << "marevol-course: cannot write " << printableText(fa.out) << ": " << reason << "\n";
     return kToolFailure;
   }
-  LineEndFix fixed;
-  fixed.changed = changed;
   // The mends that need the line ends right: blanks after the last number, a
   // last course without -1.
-  const Diagnosis rest = diagnoseCourseFile(fa.out);
-  const std::vector<std::string>& mends = rest.mends;
-  if (!mends.empty()) {
-    const std::string failed = replaceFile(fa.out, [&](std::FILE* out) {
-      return writeBytes(out, rest.mendedBytes.data(), rest.mendedBytes.size());
-    });
-    if (!failed.empty()) {
-      std::cerr << "marevol-course: cannot write " << printableText(fa.out) << ": " << failed << "\n";
-      return kToolFailure;
+  std::vector<std::string> mends;
+  try {
+    const Diagnosis rest(fa.out);
+    mends = rest.mends();
+    if (rest.mendedFile()) {
+      FileBytes mended;
+      if (!mended.open(rest.mendedFile()->string())) throw std::runtime_error("cannot read the mended file");
+      const std::string failed = replaceFile(fa.out, [&](std::FILE* out) {
+        std::string written;
+        const std::string read = mended.pieces(0, mended.size(), [&](std::string_view piece) {
+          if (written.empty()) written = writeBytes(out, piece.data(), piece.size());
+        });
+        return written.empty() ? read : written;
+      });
+      if (!failed.empty()) {
+        std::cerr << "marevol-course: cannot write " << printableText(fa.out) << ": " << failed << "\n";
+        return kToolFailure;
+      }
     }
+  } catch (const std::runtime_error& e) {
+    std::cerr << "marevol-course: " << e.what() << "\n";
+    return kToolFailure;
   }
-  const CourseFileReport after = mends.empty() ? rest.report : rest.mended;
+  const CourseFileReport after = checkCourseFile(fa.out);
   std::cout << "before: " << fa.file << " as the game reads it: " << before.courses.size()
             << (before.courses.size() == 1 ? " course" : " courses") << "\n";
   summary(std::cout, before);
-  std::cout << "rewrote " << fixed.changed << (fixed.changed == 1 ? " line end" : " line ends") << " as CR LF\n";
+  std::cout << "rewrote " << changed << (changed == 1 ? " line end" : " line ends") << " as CR LF\n";
   for (const std::string& m : mends) std::cout << m << "\n";
   std::cout << "after: " << fa.out << " as the game reads it: " << after.courses.size()
             << (after.courses.size() == 1 ? " course" : " courses") << "\n";
@@ -306,6 +329,13 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   marevol::os::prepareStandardStreams();
+#ifdef __GLIBC__
+  // The check draws and drops a few screens of 128 000 bytes per course and
+  // keeps little else: without this the C library gives the top of its heap
+  // back to the system after every course and takes it again for the next
+  // (a fifth more time, all of it in the system).
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 #ifdef SIGPIPE  // (Windows has no such signal: a failed write just fails)
   // A reader that goes away (a closed pipe) is a failed output, reported with
   // status 3 as the game reports it, not a kill by the signal.

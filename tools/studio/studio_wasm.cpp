@@ -6,6 +6,7 @@
 // valid until the next call.
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ extern "C" {
 // The check of the file, as `marevol-course check --json` gives it for one file.
 const char* studio_check(const char* bytes, int length) {
   putFile(bytes, length);
-  result = formatDiagnosisJson(diagnoseCourseFile(kCoursePath));
+  std::ostringstream json;
+  Diagnosis(kCoursePath).writeJson(json);
+  result = json.str();
   return result.c_str();
 }
 
