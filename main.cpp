@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -194,7 +195,14 @@ int run(const Options& o, const char* argv0) {
   game.frameLimit = frameLimit;
   game.startCourse = o.startCourse;
   game.defaultCourseFile = courseFile;
-  int status = runToEnd(game);
+  int status = 1;
+  try {
+    status = runToEnd(game);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out even for the game's report: the run still ends as a
+    // fatal error, with every output finished below.
+    game.outOfMemory = true;
+  }
   // The file ran out while the courses before the start course were passed:
   // the game ended in victory at once, which a designer should not mistake for
   // a win of course K.
@@ -216,6 +224,8 @@ int run(const Options& o, const char* argv0) {
     std::cerr << "marevol: cannot write standard output: " << reason << "\n";
     written = false;
   }
+  // Said last, once every output is finished.
+  if (game.outOfMemory) std::cerr << "marevol: out of memory while the game ran\n";
   if (!written && status == 0) status = kOutputError;
   return status;
 }

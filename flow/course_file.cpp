@@ -157,6 +157,8 @@ void CourseFile::open(const std::string& name) {
   if (hasForbiddenCharacter(name) || os::isDeviceName(name)) throw FatalError(kBadFileName);
 
   const std::string path = resolveName(name);
+  // The buffer first: memory running out then leaves no file open.
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kCourseBufferSize);
   // Only a regular file is a course file (a pipe, a device such as /dev/zero
   // or a directory could never end or never be read); opening never blocks.
   const os::OpenedFile opened = os::openRegularFile(path);
@@ -166,7 +168,6 @@ void CourseFile::open(const std::string& name) {
   // The stream's own buffer is not needed: all reads go through buffer_.
   std::setvbuf(f, nullptr, _IONBF, 0);
 
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kCourseBufferSize);
   file_ = f;
   path_ = path;
   bufferLength_ = bufferPos_ = 0;

@@ -1,6 +1,7 @@
 #include "flow/game.hpp"
 
 #include <cstdio>
+#include <new>
 
 #include "flow/race_end.hpp"
 #include "flow/startup.hpp"
@@ -54,6 +55,12 @@ int runGame(Game& game) {
     return 0;
   } catch (const FatalError& e) {
     showFatalReport(game.svc, e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // What the failed step held is given back by now, and the report needs
+    // little: it is the game's fatal error like any other.
+    game.outOfMemory = true;
+    showFatalReport(game.svc, kOutOfMemory);
     return 1;
   }
 }

@@ -49,6 +49,8 @@ struct Game {
   // The first load reads this many courses in a row and plays the last one, so
   // the courses before it are passed as if they had been won (1: play them all).
   int startCourse = 1;
+  // The run ended because memory ran out (its report is "Out of memory").
+  bool outOfMemory = false;
 };
 
 // One step of the game loop: carries out `next` and says where control goes
@@ -56,7 +58,9 @@ struct Game {
 // Victory show their end of the game and give Quit; Quit gives Quit.
 Transfer advance(Game& game, Transfer next);
 // Runs the whole program from start-up to its end; returns the exit status.
-// A fatal error shows its report, waits for a key and gives status 1.
+// A fatal error shows its report, waits for a key and gives status 1; so does
+// memory running out ("Out of memory"), unless even the report finds none,
+// when std::bad_alloc leaves with outOfMemory set.
 int runGame(Game& game);
 // runGame, also when the program is ended from outside (window closed, a run
 // limit, a script that ran out at a prompt): the exit status either way.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,49 @@ TEST(FaultCourseFileKind, ReadErrorIsAFatalReport) {
   const Outcome out = playScript("wait Shift\n", 5);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.fatal, "Device I/O error");
+}
+
+// --- memory running out in the game ----------------------------------------
+
+// The headless backend, out of memory at race frame `frame` (0: never) or at
+// its first tone.
+class OutOfMemoryBackend : public HeadlessBackend {
+ public:
+  OutOfMemoryBackend(Script script, std::uint64_t frame, bool atTone)
+      : HeadlessBackend(std::move(script), HeadlessOptions{{12, 0, 0, 0}, false}), frame_(frame), atTone_(atTone) {}
+  void beginFrame(std::uint64_t frame) override {
+    if (frame == frame_) throw std::bad_alloc();
+    HeadlessBackend::beginFrame(frame);
+  }
+  void playTone(int hz, double seconds) override {
+    if (atTone_) throw std::bad_alloc();
+    HeadlessBackend::playTone(hz, seconds);
+  }
+
+ private:
+  std::uint64_t frame_;
+  bool atTone_;
+};
+
+TEST(FaultOutOfMemory, InTheGameIsTheFatalReport) {
+  // Wherever the game runs out of memory, in a race frame or in the melody
+  // of a finished course, it ends with the fatal report "Out of memory".
+  struct Case {
+    const char* name;
+    std::uint64_t frame;
+    bool atTone;
+    std::uint64_t frames;  // the frame count when it ended
+  } cases[] = {{"in race frame 3", 3, false, 3}, {"in the melody after course 1", 0, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("marevol.dat", "-1\r\n29000,0,30000,1,9\r\n-1\r\n");
+    OutOfMemoryBackend backend(parseScript("wait Shift\n"), c.frame, c.atTone);
+    const Outcome out = play(backend, 10);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.fatal, "Out of memory");
+    EXPECT_EQ(out.frames, c.frames);
+  }
 }
 
 // --- an enormous course file -------------------------------------------------

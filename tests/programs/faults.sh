@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Faults around the game program ($MAREVOL): course files that cannot be read,
-# an enormous course file, and a start without a display.
+# memory running out in the game, an enormous course file, and a start without
+# a display.
 set -u
 # shellcheck source=data/checks.sh
 . "$MAREVOL_SOURCE_DIR/tests/programs/data/checks.sh"
@@ -41,6 +42,30 @@ else
   echo "skip: unreadable course file (root, and no setpriv or no user nobody)"
 fi
 rm -f marevol.dat
+
+# Memory running out in the game (the course file's buffer, allocated when the
+# game opens the file after the title, cannot be had) is the game's fatal
+# report "Out of memory", status 1: every output is finished first (the trace
+# with the report's event, the recording with its end line, the screen dump),
+# then standard error says so. The helper replaces the allocator, which the
+# address sanitizer's runtime must own, so that build does not run this case.
+if [ -z "${MAREVOL_FAILING_NEW:-}" ] || [ ! -f "$MAREVOL_FAILING_NEW" ]; then
+  echo "skip: memory running out in the game (no failing-allocation helper)"
+elif ldd "$MAREVOL" | grep -q libasan; then
+  echo "skip: memory running out in the game (the address sanitizer owns the allocator)"
+else
+  cp "$MAREVOL_SOURCE_DIR/data/marevol.dat" marevol.dat
+  MAREVOL_FAIL_NEW_SIZE=65536 LD_PRELOAD="$MAREVOL_FAILING_NEW" "$MAREVOL" --headless --script title.script \
+    --record oom.script --trace oom.jsonl --dump-screen oom.pgm >out.txt 2>err.txt
+  check "out of memory: status" 1 $?
+  contains "out of memory: the report" out.txt "Out of memory in module MAREVOL2 at address "
+  check "out of memory: the trace ends with the report's event" '{"event":"fatal","message":"Out of memory"}' \
+    "$(tail -n 1 oom.jsonl)"
+  check "out of memory: the recording's end line" "# session ended in frame 0" "$(tail -n 1 oom.script)"
+  check "out of memory: the screen dump" 128014 "$(stat -c %s oom.pgm 2>/dev/null)"
+  check "out of memory: standard error, last" "marevol: out of memory while the game ran" "$(tail -n 1 err.txt)"
+  rm -f marevol.dat
+fi
 
 # An enormous file (500 MB, sparse) with a course at its start: the game starts
 # and races without reading the file into memory.
