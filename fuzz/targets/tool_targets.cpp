@@ -1,5 +1,6 @@
 // Fuzz targets of the program's option parser and of the course tool's check.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/program_options.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/course/course_check.hpp"
+#include "tools/course/diagnosis.hpp"
 #include "tools/course/report_format.hpp"
 
 namespace marevol::fuzz {
@@ -82,6 +84,30 @@ int fuzzCourseCheck(const std::uint8_t* data, std::size_t size) {
   }
   require(report.exitStatus() >= 0 && report.exitStatus() <= 2, "exit status");
   require(!formatReport(report).empty() && !formatReportJson(report).empty(), "an empty report");
+  // Readings are compared course by course: but for the few problems of no
+  // course and the bytes after a Ctrl-Z, problems come in course order.
+  int course = 0;
+  for (const CourseProblem& p : report.problems) {
+    if (p.course == 0 || p.kind == "after-ctrl-z") continue;
+    require(p.course >= course, p.kind + " of course " + std::to_string(p.course) + " after course " +
+                                    std::to_string(course));
+    course = p.course;
+  }
+  // The check as marevol-course writes it, through its files, is the report
+  // held in memory; each cause's problems are problems of the report.
+  const Diagnosis d(path);
+  require(d.report().courses == report.courses.size() && d.report().errors == report.errorCount() &&
+              d.report().warnings == report.warningCount(),
+          "the diagnosis counts differently");
+  std::ostringstream text, json;
+  d.writeText(text);
+  d.writeJson(json);
+  std::size_t follows = 0;
+  for (const RootCause& c : d.causes()) follows += c.follows;
+  require(follows <= report.problems.size(), "more problems follow from causes than there are");
+  if (d.causes().empty()) require(json.str() == formatReportJson(report), "the JSON report differs");
+  if (std::none_of(d.causes().begin(), d.causes().end(), [](const RootCause& c) { return c.follows > 1; }))
+    require(text.str() == formatReport(report), "the text report differs");
   return 0;
 }
 
