@@ -142,8 +142,12 @@ if(MAREVOL_TESTS)
     tools/course/course_picture.cpp
     tools/course/course_screen.cpp
     tools/course/course_text.cpp
+    tools/course/diagnosis.cpp
+    tools/course/file_bytes.cpp
     tools/course/line_ends.cpp
-    tools/course/report_format.cpp)
+    tools/course/mends.cpp
+    tools/course/report_format.cpp
+    tools/course/report_spool.cpp)
   target_link_libraries(web_support PUBLIC marevol_core PRIVATE marevol_warnings)
 
   # The core's unit tests: those of the native test program (CMakeLists.txt)
