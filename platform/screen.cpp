@@ -321,9 +321,29 @@ void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8
   auto eachRow = [&](auto&& write) {
     for (std::size_t y = 0; y < rows; ++y, row += kScreenWidth) write(row);
   };
-  if (width >= 16) {
+  // Rows of up to 64 bytes (obstacles, panel bars) take a fixed number of
+  // stores with no loop of their own.
+  if (width > 64) {
     eachRow([&](std::uint8_t* p) {
       for (std::size_t i = 0; i + 16 < width; i += 16) std::memcpy(p + i, pair, 16);
+      std::memcpy(p + width - 16, pair, 16);
+    });
+  } else if (width > 48) {
+    eachRow([&](std::uint8_t* p) {
+      std::memcpy(p, pair, 16);
+      std::memcpy(p + 16, pair, 16);
+      std::memcpy(p + 32, pair, 16);
+      std::memcpy(p + width - 16, pair, 16);
+    });
+  } else if (width > 32) {
+    eachRow([&](std::uint8_t* p) {
+      std::memcpy(p, pair, 16);
+      std::memcpy(p + 16, pair, 16);
+      std::memcpy(p + width - 16, pair, 16);
+    });
+  } else if (width >= 16) {
+    eachRow([&](std::uint8_t* p) {
+      std::memcpy(p, pair, 16);
       std::memcpy(p + width - 16, pair, 16);
     });
   } else if (width >= 8) {
