@@ -185,6 +185,7 @@ if(MAREVOL_TESTS)
     tests/test_script_file.cpp
     tests/test_service.cpp
     tests/test_soak.cpp
+    tests/test_stop_signals.cpp
     tests/test_support.cpp
     tests/test_turtle.cpp
     tests/test_turtle_cache.cpp

@@ -25,4 +25,8 @@ class StopRequests {
   std::unique_ptr<Previous> previous_;
 };
 
+// Ends the program at once as the signal's default action does (on Windows:
+// exit status 128 + signal). Safe to call in a signal handler.
+[[noreturn]] void endNow(int signal);
+
 }  // namespace marevol::os

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/os_stop.hpp"
 
@@ -41,6 +42,8 @@ StopRequests::StopRequests(Handler onStop) : previous_(std::make_unique<Previous
   if (previous_->onStop == nullptr) SetConsoleCtrlHandler(onConsoleEvent, TRUE);
   previous_->terminate = std::signal(SIGTERM, onStop);
 }
+
+void endNow(int signal) { std::_Exit(128 + signal); }
 
 StopRequests::~StopRequests() {
   std::signal(SIGTERM, previous_->terminate);

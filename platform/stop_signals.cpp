@@ -9,7 +9,13 @@ namespace {
 // The one thing a signal handler may touch.
 volatile std::sig_atomic_t gStopSignal = 0;
 
-extern "C" void onStopSignal(int) { gStopSignal = 1; }
+// A request while an earlier one is still being served (the program may be
+// held in a call that does not return, such as a window that never appears)
+// ends the program at once.
+extern "C" void onStopSignal(int signal) {
+  if (gStopSignal != 0) os::endNow(signal);
+  gStopSignal = 1;
+}
 
 }  // namespace
 

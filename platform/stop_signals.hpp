@@ -3,7 +3,8 @@
 // handler only raises a flag, which the backends look at in every call (and,
 // in a window, at least every 20 ms while blocked); they then end the run as a
 // closed window does, so every output is finished. No SA_RESTART, so a signal
-// also cuts a sleep short.
+// also cuts a sleep short. A second request before the program has ended ends
+// it at once, by that signal, without finishing the outputs.
 #pragma once
 
 #include "platform/os_stop.hpp"

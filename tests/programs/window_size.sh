@@ -18,9 +18,7 @@ size_of() {  # size_of OPTION...: the game window's size as WxH
   window=$(game_window)
   sleep 0.3
   xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'
-  kill "$game"
-  wait "$game" || true
-  game=""
+  stop_game
 }
 while read -r expected options; do
   # shellcheck disable=SC2086
@@ -39,9 +37,7 @@ CASES
 game=$!
 window=$(timeout 20 xdotool search --sync --name "^MAREVOL II" | head -n 1)
 icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' '\n')
-kill "$game"
-wait "$game" || true
-game=""
+stop_game || fail=1
 water=$((0xff5555ff)) hull=$((0xffaa0000)) sail=$((0xffffffff))
 count() { grep -cx "$1" <<<"$icon" || true; }
 header=$(head -n 2 <<<"$icon" | tr '\n' ' ')

@@ -92,6 +92,28 @@ in_trace() { grep -qF -- "$1" "${2:-trace.jsonl}" 2>/dev/null; }
 # game_ended: the game ($game) is no longer running.
 game_ended() { ! kill -0 "$game" 2>/dev/null; }
 
+# stop_game: ends the game ($game) with SIGTERM and waits for it. A game held
+# in a desktop call that never returns (a window the window manager never
+# maps) cannot act on the first request; a second one ends it at once. Fails,
+# after kill -9, when even that does not end it within 10 s.
+stop_game() {
+  local WINDOW_TEST_DEADLINE=10
+  kill "$game" 2>/dev/null || true
+  if ! wait_until game_ended; then
+    echo "note: the game did not end on SIGTERM within 10 s; a second one" >&2
+    kill "$game" 2>/dev/null || true
+    if ! wait_until game_ended; then
+      echo "the game did not end on a second SIGTERM either" >&2
+      kill -9 "$game" 2>/dev/null || true
+      wait "$game" 2>/dev/null || true
+      game=""
+      return 1
+    fi
+  fi
+  wait "$game" 2>/dev/null || true
+  game=""
+}
+
 start_window_manager() {
   # Ready when it has claimed the screen's window manager selection. On a
   # loaded machine the first connection can fail: up to five tries.
