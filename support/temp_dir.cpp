@@ -16,7 +16,14 @@ std::filesystem::path makeUniqueDirectory(const std::string& stem) {
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  const fs::path base = fs::temp_directory_path();
+  std::error_code where;
+  const fs::path base = fs::temp_directory_path(where);
+  if (where) {
+    const char* named = std::getenv("TMPDIR");
+    throw std::runtime_error(std::string("no temporary folder to use") +
+                             (named != nullptr ? std::string(" (TMPDIR is ") + named + ")" : std::string()) + ": " +
+                             where.message());
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem + "-";
     for (int k = 0; k < 8; ++k) name += kLetters[pick(random)];
