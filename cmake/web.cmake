@@ -33,29 +33,10 @@ target_link_options(marevol PRIVATE
 
 # --- the course editor's engine: checker, picture and solver ----------------
 add_executable(marevol_studio
-  support/course_records.cpp
-  support/probe_offsets.cpp
-  support/temp_dir.cpp
-  support/trace_fields.cpp
-  tools/course/course_check.cpp
-  tools/course/course_picture.cpp
-  tools/course/course_screen.cpp
-  tools/course/course_text.cpp
-  tools/course/diagnosis.cpp
-  tools/course/file_bytes.cpp
-  tools/course/line_ends.cpp
-  tools/course/mends.cpp
-  tools/course/report_format.cpp
-  tools/course/report_spool.cpp
+  ${MAREVOL_SUPPORT_SOURCES}
+  ${MAREVOL_COURSE_CHECK_SOURCES}
   tools/course/solve_command.cpp
-  tools/search/beam_search.cpp
-  tools/search/boat_model.cpp
-  tools/search/course_model.cpp
-  tools/search/course_solver.cpp
-  tools/search/plan_player.cpp
-  tools/search/replay_script.cpp
-  tools/search/wind_forecast.cpp
-  tools/search/worker_team.cpp
+  ${MAREVOL_SEARCH_SOURCES}
   tools/studio/studio_wasm.cpp)
 target_link_libraries(marevol_studio PRIVATE marevol_core marevol_warnings)
 target_link_options(marevol_studio PRIVATE
@@ -133,68 +114,17 @@ if(MAREVOL_TESTS)
   target_include_directories(web_gtest SYSTEM PUBLIC ${gtest_root}/include PRIVATE ${gtest_root})
 
   # What the tests share, and the course checker without its PNG output.
-  add_library(web_support STATIC
-    support/course_records.cpp
-    support/probe_offsets.cpp
-    support/temp_dir.cpp
-    support/trace_fields.cpp
-    tools/course/course_check.cpp
-    tools/course/course_picture.cpp
-    tools/course/course_screen.cpp
-    tools/course/course_text.cpp
-    tools/course/diagnosis.cpp
-    tools/course/file_bytes.cpp
-    tools/course/line_ends.cpp
-    tools/course/mends.cpp
-    tools/course/report_format.cpp
-    tools/course/report_spool.cpp)
+  add_library(web_support STATIC ${MAREVOL_SUPPORT_SOURCES} ${MAREVOL_COURSE_CHECK_SOURCES})
   target_link_libraries(web_support PUBLIC marevol_core PRIVATE marevol_warnings)
 
-  # The core's unit tests: those of the native test program (CMakeLists.txt)
-  # but the course tool's and the image files' (they need libpng) and the
-  # search's (it needs threads). A test added there is added here too.
+  # The core's unit tests: the list both builds share (cmake/source_lists.cmake),
+  # without those the native test program adds: the course tool's and the
+  # image files' (they need libpng) and the search's (it needs threads).
   add_executable(marevol_tests
-    tests/test_course_file.cpp
-    tests/test_course_file_location.cpp
-    tests/test_cp437.cpp
-    tests/test_default_courses.cpp
-    tests/test_display.cpp
-    tests/test_faults.cpp
-    tests/test_fuzz_regressions.cpp
-    tests/test_headless_backend.cpp
-    tests/test_keyboard.cpp
-    tests/test_melody.cpp
-    tests/test_number_reader.cpp
-    tests/test_numbers.cpp
-    tests/test_probes.cpp
-    tests/test_random.cpp
-    tests/test_recording_backend.cpp
-    tests/test_rule_boat.cpp
-    tests/test_rule_controls.cpp
-    tests/test_rule_course_view.cpp
-    tests/test_rule_frame_order.cpp
-    tests/test_rule_panel.cpp
-    tests/test_rule_race_end.cpp
-    tests/test_rule_sailing.cpp
-    tests/test_rule_screen.cpp
-    tests/test_rule_startup.cpp
-    tests/test_sailing.cpp
-    tests/test_scenarios.cpp
-    tests/test_screen.cpp
-    tests/test_script.cpp
-    tests/test_script_file.cpp
-    tests/test_service.cpp
-    tests/test_soak.cpp
-    tests/test_stop_signals.cpp
-    tests/test_support.cpp
-    tests/test_turtle.cpp
-    tests/test_turtle_cache.cpp
-    tests/test_wind.cpp
+    ${MAREVOL_CORE_TEST_SOURCES}
     tests/web/test_key_entry.cpp
     platform/web/key_entry.cpp
-    fuzz/targets/course_file_target.cpp
-    fuzz/targets/text_targets.cpp
-    fuzz/targets/tool_targets.cpp)
+    ${MAREVOL_FUZZ_TARGET_SOURCES})
   target_link_libraries(marevol_tests PRIVATE marevol_core web_support web_gtest marevol_warnings)
   set_property(TARGET marevol_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/node_environment.js)
   target_compile_definitions(marevol_tests PRIVATE

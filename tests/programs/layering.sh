@@ -49,11 +49,11 @@ for f in tests/programs/*.sh; do
 done
 check "program tests not listed in CMakeLists.txt or cmake/" "${unlisted%$'\n'}"
 
-# The browser build runs the native unit tests but those of the course tool,
-# the image files and the search (cmake/web.cmake says why).
+# The browser build runs the unit tests of the shared list
+# (cmake/source_lists.cmake); the native build adds only those of the course
+# tool, the image files and the search (cmake/web.cmake says why).
 tests_of() { sed -n '/add_executable(marevol_tests/,/)/p' "$1" | grep -o 'tests/test_[a-z0-9_]*\.cpp' | sort; }
-check "unit tests of the native build missing from the browser build's list in cmake/web.cmake" \
-  "$(comm -23 <(tests_of CMakeLists.txt | grep -v -x -E 'tests/test_(course_tool|image_dump|search)\.cpp') \
-              <(tests_of cmake/web.cmake))"
+check "unit tests of the native build missing from the browser build's list in cmake/source_lists.cmake" \
+  "$(tests_of CMakeLists.txt | grep -v -x -E 'tests/test_(course_tool|image_dump|search)\.cpp')"
 
 exit "$status"
