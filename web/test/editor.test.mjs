@@ -5,18 +5,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { downloaded, downloadsOf, launchBrowser, openPage, serveSite, tempDir, waitForEnd, waitInPage } from './support.mjs';
+import { test } from 'node:test';
+import { downloaded, downloadsOf, openPage, siteAndBrowser, tempDir, waitForEnd, waitInPage } from './support.mjs';
 
-let site, browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const env = siteAndBrowser();
 
 // The page position of course pixel (x, y) on the editor's canvas.
 async function spot(page, x, y) {
@@ -41,9 +33,9 @@ const findingKinds = (page) => page.evaluate(() => window.marevol.editor.finding
 const findingTexts = (page) => page.evaluate(() => window.marevol.editor.findings().map((f) => f.text).join('\n'));
 
 test('a course drawn with the mouse, checked, saved, solved, played and opened', async () => {
-  const page = await openPage(browser, { width: 1200, height: 900 });
+  const page = await openPage(env.browser, { width: 1200, height: 900 });
   const downloads = await downloadsOf(page);
-  await page.goto(`${site.url}?fps=0&mute=1&trace=1`);
+  await page.goto(`${env.site.url}?fps=0&mute=1&trace=1`);
   await page.evaluate(() => window.marevol.editorReady());
   await page.click('#tab-editor');
   assert.equal(await page.evaluate(() => document.getElementById('editor').hidden), false);
@@ -118,11 +110,11 @@ test('a course drawn with the mouse, checked, saved, solved, played and opened',
 // The editor's engine is as large as the game's: a visit that only plays does
 // not fetch it; opening the editor's tab does, and the editor then works.
 test('the editor\'s engine is fetched when its view first opens', async () => {
-  const page = await openPage(browser);
+  const page = await openPage(env.browser);
   const fetched = [];
   page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
   const studioFetched = () => fetched.filter((p) => /marevol_studio/.test(p));
-  await page.goto(`${site.url}?mute=1`);
+  await page.goto(`${env.site.url}?mute=1`);
   await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null,
     { what: 'the first picture' });
   assert.ok(fetched.includes('/marevol.wasm'), fetched.join(' '));

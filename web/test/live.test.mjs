@@ -4,23 +4,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import {
-  downloaded, downloadsOf, firstDifference, frameLines, launchBrowser, openPage, REPO, runNative, serveSite,
-  sleep, status, waitForEnd, waitInPage,
+  downloaded, downloadsOf, firstDifference, frameLines, openPage, REPO, runNative, siteAndBrowser, sleep, status,
+  waitForEnd, waitInPage,
 } from './support.mjs';
 
 const COURSE = path.join(REPO, 'tests/programs/data/window_course.dat');
-let site, browser;
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const env = siteAndBrowser();
 
 const trace = (page) => page.evaluate(() => window.marevol.trace());
 const frames = async (page) => frameLines(await trace(page));
@@ -40,9 +32,9 @@ async function nextHeading(page, from) {
 }
 
 test('live play: the pace, arrows steer, Esc ends, the recording replays natively', async () => {
-  const page = await openPage(browser);
+  const page = await openPage(env.browser);
   const downloads = await downloadsOf(page);
-  await page.goto(`${site.url}?trace=1`);
+  await page.goto(`${env.site.url}?trace=1`);
   await waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0, null,
     { what: 'the first picture' });
   await page.keyboard.press('Shift'); // ends the title
@@ -97,8 +89,8 @@ test('a course file opened with the picker: "Play it now", and F10 with its name
   const defaultLoad = runNative(['--frames', '1']).trace.split('\n').find((l) => l.startsWith('{"event":"load"'));
   assert.notEqual(nativeLoad, defaultLoad, 'the test course must differ from the default one');
 
-  const page = await openPage(browser);
-  await page.goto(`${site.url}?trace=1`);
+  const page = await openPage(env.browser);
+  await page.goto(`${env.site.url}?trace=1`);
   await waitInPage(page, () => window.marevol.status().frame === 0 && window.marevol.colours().some((c) => c !== 0),
     null, { what: 'the title' });
   await (await page.$('#course-file')).uploadFile(COURSE);
@@ -125,9 +117,9 @@ test('a course file opened with the picker: "Play it now", and F10 with its name
 });
 
 test('the screenshot is the picture at 3200 x 2400, pixel for pixel', async () => {
-  const page = await openPage(browser);
+  const page = await openPage(env.browser);
   const downloads = await downloadsOf(page);
-  await page.goto(`${site.url}?replay=replays/course-1.script&fps=0&frames=40`);
+  await page.goto(`${env.site.url}?replay=replays/course-1.script&fps=0&frames=40`);
   await waitForEnd(page, 60000);
   await page.click('#screenshot');
   const file = await downloaded(downloads, /^marevol-\d{8}-\d{6}\.png$/);
@@ -162,8 +154,8 @@ test('the screenshot is the picture at 3200 x 2400, pixel for pixel', async () =
 });
 
 test('the picture: 4:3, the width available, whole-factor pixels; keys do not scroll the page', async () => {
-  const page = await openPage(browser, { width: 900, height: 500 });
-  await page.goto(`${site.url}?mute=1`);
+  const page = await openPage(env.browser, { width: 900, height: 500 });
+  await page.goto(`${env.site.url}?mute=1`);
   await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
   for (const width of [900, 1500, 500]) {
     await page.setViewport({ width, height: width > 1000 ? 1300 : 500 });
@@ -191,8 +183,8 @@ test('the picture: 4:3, the width available, whole-factor pixels; keys do not sc
 });
 
 test('touch controls: the title, steering, the motor', async () => {
-  const page = await openPage(browser, { width: 420, height: 860, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
-  await page.goto(`${site.url}?trace=1&mute=1`);
+  const page = await openPage(env.browser, { width: 420, height: 860, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await page.goto(`${env.site.url}?trace=1&mute=1`);
   await waitInPage(page, () => !document.getElementById('touch').hidden && window.marevol.colours().some((c) => c !== 0),
     null, { what: 'the touch controls' });
   await page.tap('[data-key="any"]');
@@ -213,8 +205,8 @@ test('fps= sets the base rate and delay= (the command-line number) slows every f
   // 2500 busy-wait passes add 50 ms to a frame: 1 / (1/18.2 s + 50 ms).
   const cases = [['fps=40', 40], ['delay=2500', 1 / (65536 / 1193180 + 0.05)], ['fps=30&delay=%20%201%205%200%200', 1 / (1 / 30 + 0.03)]];
   for (const [query, expected] of cases) {
-    const page = await openPage(browser);
-    await page.goto(`${site.url}?mute=1&trace=1&${query}`);
+    const page = await openPage(env.browser);
+    await page.goto(`${env.site.url}?mute=1&trace=1&${query}`);
     await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
     await page.keyboard.press('Shift');
     await waitForFrame(page, 3);
@@ -231,8 +223,8 @@ test('fps= sets the base rate and delay= (the command-line number) slows every f
 });
 
 test('a held touch button repeats like a held key and is let go when the page loses focus', async () => {
-  const page = await openPage(browser, { width: 420, height: 860, hasTouch: true, isMobile: true });
-  await page.goto(`${site.url}?trace=1&mute=1`);
+  const page = await openPage(env.browser, { width: 420, height: 860, hasTouch: true, isMobile: true });
+  await page.goto(`${env.site.url}?trace=1&mute=1`);
   await waitInPage(page, () => !document.getElementById('touch').hidden && window.marevol.colours().some((c) => c !== 0),
     null, { what: 'the touch controls' });
   await page.tap('[data-key="any"]');

@@ -4,20 +4,12 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { firstDifference, launchBrowser, openPage, REPO, runNative, serveSite, waitForEnd } from './support.mjs';
+import { test } from 'node:test';
+import { firstDifference, openPage, REPO, runNative, siteAndBrowser, waitForEnd } from './support.mjs';
 
 const replays = fs.readdirSync(path.join(REPO, 'data/replays')).filter((n) => n.endsWith('.script')).sort();
-let site, browser;
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const env = siteAndBrowser();
 
 test('the default replays are there', () => assert.ok(replays.length >= 9, replays.join(' ')));
 
@@ -25,8 +17,8 @@ test('the default replays are there', () => assert.ok(replays.length >= 9, repla
 test('every replay in the page is the native run', { concurrency: 5 }, async (t) => {
   await Promise.all(replays.map((name) => t.test(name, async () => {
     const native = runNative(['--replay', path.join(REPO, 'data/replays', name)]);
-    const page = await openPage(browser, { width: 800, height: 600 });
-    await page.goto(`${site.url}?course=marevol.dat&replay=replays/${name}&trace=1&fps=0`);
+    const page = await openPage(env.browser, { width: 800, height: 600 });
+    await page.goto(`${env.site.url}?course=marevol.dat&replay=replays/${name}&trace=1&fps=0`);
     const end = await waitForEnd(page, 300000);
     assert.equal(end.exitStatus, 0);
     const trace = await page.evaluate(() => window.marevol.trace());
