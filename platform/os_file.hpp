@@ -32,8 +32,9 @@ struct OpenedDescriptor {
 OpenedDescriptor openRegularDescriptor(const std::string& path);
 OpenedFile openRegularFile(const std::string& path);
 
-// Reads up to `n` bytes at `offset` (the descriptor's own position may move);
-// the count, 0 at the end, or -1 with errno set.
+// Reads up to `n` bytes at `offset` (the descriptor's own position may move),
+// again when a signal cuts the read short; the count, 0 at the end, or -1 with
+// errno set.
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset);
 
 // Creates or truncates `path` for writing; -1 with errno set when it cannot.

@@ -37,7 +37,10 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
 }
 
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
-  return ::pread(fd, data, n, static_cast<off_t>(offset));
+  long long got;
+  do got = ::pread(fd, data, n, static_cast<off_t>(offset));
+  while (got < 0 && errno == EINTR);
+  return got;
 }
 
 int createOutputDescriptor(const std::string& path) {

@@ -87,7 +87,6 @@ class LineReader {
     if (atEnd_) return false;
     for (;;) {
       const long long n = os::readAt(fd_, buffer_.data(), buffer_.size(), offset_);
-      if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw ReadFailed{errno};
       if (n == 0) {
         atEnd_ = true;

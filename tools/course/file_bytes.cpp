@@ -53,9 +53,7 @@ std::string FileBytes::readFailure() {
 bool FileBytes::fill(std::uint64_t offset) {
   if (fd_ < 0) return false;
   window_.resize(kWindow);
-  long long n;
-  do n = os::readAt(fd_, window_.data(), kWindow, offset);
-  while (n < 0 && errno == EINTR);
+  const long long n = os::readAt(fd_, window_.data(), kWindow, offset);
   if (n <= 0) {
     length_ = 0;
     if (n == 0) errno = 0;

@@ -224,7 +224,6 @@ std::string copyFixed(int in, std::FILE* out, std::size_t& changed) {
   std::string piece;
   for (std::uint64_t offset = 0;;) {
     const long long n = os::readAt(in, buffer.data(), buffer.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::string("reading failed: ") + std::strerror(errno);
     piece.clear();
     if (n == 0) {
