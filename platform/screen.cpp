@@ -227,53 +227,82 @@ int Screen::pixelColour(long double x, long double y) const {
 
 // --- lines and boxes ---
 
+namespace {
+
+void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8_t value);  // below
+
+// Sets n >= 1 pixels `step` bytes apart from p on, four per pass. The walk
+// uses offsets from p, so no pointer past the last pixel is ever formed.
+void strideRun(std::uint8_t* p, int n, std::ptrdiff_t step, std::uint8_t c) {
+  std::ptrdiff_t at = 0;
+  for (; n >= 4; n -= 4, at += 4 * step) {
+    p[at] = c;
+    p[at + step] = c;
+    p[at + 2 * step] = c;
+    p[at + 3 * step] = c;
+  }
+  for (; n > 0; --n, at += step) p[at] = c;
+}
+
+// The raster rule's walk along the long axis from p: `n` steps of `along`
+// bytes, each adding `across` bytes as well when the error term says so; the
+// error starts at 4 * shortSpan - longSpan. The step across is chosen with a
+// mask rather than a branch, whose outcome would change from pixel to pixel.
+void walkLine(std::uint8_t* p, int n, std::ptrdiff_t along, std::ptrdiff_t across, int longSpan, int shortSpan,
+              std::uint8_t c) {
+  int e = 4 * shortSpan - longSpan;
+  std::ptrdiff_t at = 0;
+  p[0] = c;
+  for (int i = 0; i < n; ++i) {
+    const int step = -static_cast<int>(e >= 0);  // all ones when the walk steps across
+    at += along + (across & step);
+    e += 4 * shortSpan - ((4 * longSpan) & step);
+    p[at] = c;
+  }
+}
+
+}  // namespace
+
 void Screen::rasterLine(Point16 a, Point16 b, int colour) {
-  std::int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-  if (!clipLine(x0, y0, x1, y1)) return;
+  int x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+  // Lines with both ends on the screen (nearly all of the game's) need no clipping.
+  const bool inside = static_cast<unsigned>(x0) <= kMaxX && static_cast<unsigned>(x1) <= kMaxX &&
+                      static_cast<unsigned>(y0) <= kMaxY && static_cast<unsigned>(y1) <= kMaxY;
+  if (!inside) {
+    std::int64_t cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+    if (!clipLine(cx0, cy0, cx1, cy1)) return;
+    // Now on the screen.
+    x0 = static_cast<int>(cx0);
+    y0 = static_cast<int>(cy0);
+    x1 = static_cast<int>(cx1);
+    y1 = static_cast<int>(cy1);
+  }
   if (x1 < x0) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
   const auto c = static_cast<std::uint8_t>(colour);
-  // The line is walked with a pointer: one byte right per x step, one row
-  // (640 bytes) up or down per y step; it stops on the last pixel, so that it
-  // never points off the screen.
-  std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(y0) * kScreenWidth + static_cast<std::size_t>(x0);
-  const std::int64_t dx = x1 - x0;
-  const std::int64_t s = y1 >= y0 ? 1 : -1;
-  const std::int64_t dy = (y1 - y0) * s;
-  const std::ptrdiff_t rowStep = s * kScreenWidth;
-  if (dx == 0) {
-    *p = c;
-    for (std::int64_t j = 1; j <= dy; ++j) *(p += rowStep) = c;
+  std::uint8_t* const pixels = pixels_.data();
+  const int dx = x1 - x0;
+  const int dy = y1 >= y0 ? y1 - y0 : y0 - y1;
+  const std::ptrdiff_t rowStep = y1 >= y0 ? kScreenWidth : -kScreenWidth;
+  std::uint8_t* const p = pixels + static_cast<std::size_t>(y0) * kScreenWidth + static_cast<std::size_t>(x0);
+  if (dy == 0) {
+    // Horizontal (a single pixel included): one row of a box.
+    fillRows(p, static_cast<std::size_t>(dx) + 1, 1, c);
+  } else if (dx == 0) {
+    // Vertical: the same pixels from either end, so from the upper one.
+    strideRun(pixels + static_cast<std::size_t>(std::min(y0, y1)) * kScreenWidth + static_cast<std::size_t>(x0), dy + 1,
+              kScreenWidth, c);
+  } else if (dx == dy) {
+    // 45 degrees: every step moves one pixel right and one row.
+    strideRun(p, dx + 1, rowStep + 1, c);
   } else if (dy < dx) {
     // Flat: y steps once the exact line is a quarter pixel past the current row.
-    std::int64_t e = 4 * dy - dx;
-    for (std::int64_t i = 0;; ++i) {
-      *p = c;
-      if (i == dx) break;
-      if (e >= 0) {
-        p += rowStep;
-        e += 4 * (dy - dx);
-      } else {
-        e += 4 * dy;
-      }
-      ++p;
-    }
+    walkLine(p, dx, 1, rowStep, dx, dy, c);
   } else {
-    // Steep (45 degrees included): the same rule with x and y exchanged.
-    std::int64_t e = 4 * dx - dy;
-    for (std::int64_t j = 0;; ++j) {
-      *p = c;
-      if (j == dy) break;
-      if (e >= 0) {
-        ++p;
-        e += 4 * (dx - dy);
-      } else {
-        e += 4 * dx;
-      }
-      p += rowStep;
-    }
+    // Steep: the same rule with x and y exchanged.
+    walkLine(p, dy, rowStep, 1, dy, dx, c);
   }
 }
 

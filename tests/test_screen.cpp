@@ -149,6 +149,29 @@ TEST_F(ScreenModelTest, LinesMatchClosedFormOfRasterRule) {
   }
 }
 
+// Horizontal, vertical and 45-degree lines of every short length in every
+// direction, from points on the screen's edges, and a few long ones: each
+// sets exactly the pixels of the rule, however its walk is split into groups.
+TEST_F(ScreenModelTest, StraightAndDiagonalLinesOfEveryLength) {
+  const std::pair<int, int> directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  std::vector<int> lengths;  // pixels along the line's long axis
+  for (int n = 1; n <= 20; ++n) lengths.push_back(n);
+  for (int n : {63, 64, 65, 199, 200}) lengths.push_back(n);
+  for (const auto& [sx, sy] : directions) {
+    for (const int n : lengths) {
+      if (sy != 0 && n > kScreenHeight) continue;
+      // Start on the edge the line leaves from, so that it ends on the opposite side's pixels.
+      const int x0 = sx > 0 ? 0 : sx < 0 ? 639 : 300;
+      const int y0 = sy > 0 ? 0 : sy < 0 ? 199 : 100;
+      const int x1 = x0 + sx * (n - 1), y1 = y0 + sy * (n - 1);
+      screen.clearScreen();
+      screen.drawLine(x0, y0, x1, y1, 15);
+      EXPECT_EQ(litPixels(screen), referenceLine(x0, y0, x1, y1))
+          << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
+    }
+  }
+}
+
 TEST_F(ScreenModelTest, LineWhollyOffScreenDrawsNothingButMovesCursor) {
   struct Case {
     int x0, y0, x1, y1;
