@@ -3,10 +3,12 @@
 // stored. Whole numbers come from three named conversions.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace marevol {
 
@@ -75,6 +77,11 @@ inline std::int64_t clampWhole(long double whole, std::int64_t lo, std::int64_t 
   return static_cast<std::int64_t>(whole);
 }
 
+// A whole number of magnitude below kSmallWholeLimit, which smallWholeToInt takes exactly.
+inline bool isSmallWhole(long double v) {
+  return v > -kSmallWholeLimit && v < kSmallWholeLimit && v == roundHalfEven(v);
+}
+
 // Decimal text of a whole number: digits, with "-" only when negative ("360", "-45").
 std::string wholeText(long double whole);
 // The same text appended to `out` (which keeps its storage).
@@ -83,5 +90,10 @@ void appendWholeText(std::string& out, long double whole);
 // The text printNumber writes for a whole number: a sign position (blank or "-"),
 // the digits, and one trailing blank (" 5 ", "-1 ").
 std::string printedNumberText(long double whole);
+// Room for that text of any number isSmallWhole takes.
+using SmallNumberChars = std::array<char, 24>;
+// The same text written into `out`, without an allocation, for a number
+// isSmallWhole takes; nothing for any other number.
+std::optional<std::string_view> printedSmallNumberText(long double whole, SmallNumberChars& out);
 
 }  // namespace marevol

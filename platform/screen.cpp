@@ -553,16 +553,27 @@ const std::array<GlyphRows, 256> kGlyphMasks = makeGlyphMasks();
 
 }  // namespace
 
-void Screen::drawGlyph(unsigned char ch) {
-  const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
-  const GlyphRows rows = kGlyphMasks[ch];  // a copy: the stores below cannot change it
-  std::uint8_t* p = pixels_.data() + static_cast<std::size_t>(8 * (textRow_ - 1)) * kScreenWidth +
-                    static_cast<std::size_t>(8 * (textColumn_ - 1));
-  for (const std::uint64_t mask : rows) {
-    const std::uint64_t row = mask & fill;
-    std::memcpy(p, &row, 8);
-    p += kScreenWidth;
+namespace {
+
+// Writes the glyph of ch into the 8 x 8 cell at p (its upper left pixel): set
+// pixels take `fill`'s colour, the others 0.
+void writeGlyph(std::uint8_t* p, unsigned char ch, std::uint64_t fill) {
+  const GlyphRows& rows = kGlyphMasks[ch];
+  for (std::size_t gy = 0; gy < 8; ++gy) {
+    const std::uint64_t row = rows[gy] & fill;
+    std::memcpy(p + gy * kScreenWidth, &row, 8);
   }
+}
+
+}  // namespace
+
+std::uint8_t* Screen::textCell() {
+  return pixels_.data() + static_cast<std::size_t>(8 * (textRow_ - 1)) * kScreenWidth +
+         static_cast<std::size_t>(8 * (textColumn_ - 1));
+}
+
+void Screen::drawGlyph(unsigned char ch) {
+  writeGlyph(textCell(), ch, 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_));
 }
 
 void Screen::newLine() {
@@ -579,26 +590,46 @@ void Screen::newLine() {
 }
 
 void Screen::printText(std::string_view cp437, bool endLine) {
-  std::size_t chunkStart = 0;
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    if (textColumn_ > kTextColumns) {
-      if (echo_ != nullptr) {
-        if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
-        echo_->echoLineEnd();
-      }
-      chunkStart = i;
-      newLine();
+  if (cp437.size() <= static_cast<std::size_t>(kTextColumns + 1 - textColumn_)) {
+    // The text fits in its row (the game's always does): no wrap to check per
+    // character, one cell after the other.
+    const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
+    std::uint8_t* cell = textCell();
+    for (const char ch : cp437) {
+      writeGlyph(cell, static_cast<unsigned char>(ch), fill);
+      cell += 8;
     }
-    drawGlyph(static_cast<unsigned char>(cp437[i]));
-    ++textColumn_;
+    textColumn_ += static_cast<int>(cp437.size());
+    if (echo_ != nullptr && !cp437.empty()) echo_->echoText(cp437);
+  } else {
+    std::size_t chunkStart = 0;
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+      if (textColumn_ > kTextColumns) {
+        if (echo_ != nullptr) {
+          if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
+          echo_->echoLineEnd();
+        }
+        chunkStart = i;
+        newLine();
+      }
+      drawGlyph(static_cast<unsigned char>(cp437[i]));
+      ++textColumn_;
+    }
+    if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
   }
-  if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
   if (endLine) {
     newLine();
     if (echo_ != nullptr) echo_->echoLineEnd();
   }
 }
 
-void Screen::printNumber(long double value, bool endLine) { printText(printedNumberText(value), endLine); }
+void Screen::printNumber(long double value, bool endLine) {
+  SmallNumberChars small;
+  if (const auto text = printedSmallNumberText(value, small)) {
+    printText(*text, endLine);
+  } else {
+    printText(printedNumberText(value), endLine);
+  }
+}
 
 }  // namespace marevol

@@ -107,6 +107,18 @@ class Screen {
   // --- text ---
   // Rows 1..25, columns 1..80; an omitted argument keeps its value.
   void locateText(std::optional<long double> row, std::optional<long double> column);
+  // The same with both arguments as ints, as most callers have them: no
+  // rounding; values outside the ranges are refused by the form above.
+  void locateText(int row, int column) {
+    if (row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns) {
+      textRow_ = row;
+      textColumn_ = column;
+    } else {
+      locateText(std::optional<long double>(row), std::optional<long double>(column));
+    }
+  }
+  // Fractional numbers take the rounding form, never a cut to int.
+  void locateText(long double row, long double column) = delete;
   void printText(std::string_view cp437, bool endLine);
   // Decimal text of a whole number with its sign position and a trailing blank.
   void printNumber(long double value, bool endLine);
@@ -143,6 +155,8 @@ class Screen {
 
  private:
   void resetCursorAndTurtle();
+  // The upper left pixel of the text cursor's cell (rows 1..25, columns 1..80).
+  std::uint8_t* textCell();
   void drawGlyph(unsigned char ch);
   void newLine();
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace marevol {
 namespace {
@@ -116,6 +117,39 @@ TEST(NumbersTest, PrintedNumberText) {
   EXPECT_EQ(printedNumberText(0), " 0 ");
   EXPECT_EQ(printedNumberText(-0.0L), " 0 ");
   EXPECT_EQ(printedNumberText(1000), " 1000 ");
+}
+
+// The form without an allocation takes whole numbers below the limit of exact
+// integer conversion and gives the same text; any other number is left to the
+// form above, which writes it with the library's formatting.
+TEST(NumbersTest, PrintedSmallNumberTextAtItsLimits) {
+  const long double below = kSmallWholeLimit - 1;
+  struct Case {
+    long double v;
+    std::optional<std::string> text;
+  } cases[] = {
+      {5, " 5 "},
+      {-1, "-1 "},
+      {-0.0L, " 0 "},
+      {below, " 8999999999999999 "},
+      {-below, "-8999999999999999 "},
+      {kSmallWholeLimit, {}},
+      {-kSmallWholeLimit, {}},
+      {2.5L, {}},
+      {-0.5L, {}},
+      {std::numeric_limits<long double>::infinity(), {}},
+      {std::numeric_limits<long double>::quiet_NaN(), {}},
+  };
+  for (const Case& c : cases) {
+    SmallNumberChars chars;
+    const auto text = printedSmallNumberText(c.v, chars);
+    EXPECT_EQ(text.has_value(), c.text.has_value()) << static_cast<double>(c.v);
+    if (text && c.text) {
+      EXPECT_EQ(*text, *c.text) << static_cast<double>(c.v);
+    }
+  }
+  EXPECT_EQ(printedNumberText(kSmallWholeLimit), " 9000000000000000 ");
+  EXPECT_EQ(printedNumberText(-kSmallWholeLimit), "-9000000000000000 ");
 }
 
 }  // namespace

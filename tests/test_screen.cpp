@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -840,6 +841,72 @@ TEST_F(ScreenModelTest, LocateTextRangeAndOmittedArguments) {
         FatalError);
     EXPECT_EQ(screen.textRow(), 7);
     EXPECT_EQ(screen.textColumn(), 3);
+  }
+}
+
+// The int form sets the same cell as the number form, and refuses exactly
+// what it refuses, leaving the text cursor where it was.
+TEST_F(ScreenModelTest, LocateTextIntFormMatchesNumberForm) {
+  const std::pair<int, int> cases[] = {{1, 1},  {25, 80}, {12, 40}, {0, 1},     {26, 1},     {1, 0},
+                                       {1, 81}, {-1, -1}, {1, 65536 + 1}, {INT_MAX, 1}, {1, INT_MIN}};
+  for (const auto& [row, column] : cases) {
+    Screen ints, numbers;
+    for (Screen* s : {&ints, &numbers}) s->locateText(7, 3);
+    auto refused = [](auto&& locate) {
+      try {
+        locate();
+      } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), kIllegalFunctionCall);
+        return true;
+      }
+      return false;
+    };
+    const bool intRefused = refused([&] { ints.locateText(row, column); });
+    const bool numberRefused = refused([&] {
+      numbers.locateText(std::optional<long double>(row), std::optional<long double>(column));
+    });
+    EXPECT_EQ(intRefused, numberRefused) << row << "," << column;
+    EXPECT_EQ(ints.textRow(), numbers.textRow()) << row << "," << column;
+    EXPECT_EQ(ints.textColumn(), numbers.textColumn()) << row << "," << column;
+  }
+}
+
+// Text that ends in column 80 stays in its row; one character more wraps it.
+// Each character shows in its cell in the foreground colour, and the echo gets
+// the row's part and the wrapped part.
+TEST_F(ScreenModelTest, TextFillingItsRowAndOneMore) {
+  struct Case {
+    int column;
+    std::string text;
+    int endRow, endColumn;
+    std::vector<std::string> echo;
+  } cases[] = {
+      {1, "Leben", 3, 6, {"Leben"}},
+      {76, "Leben", 3, 81, {"Leben"}},
+      {77, "Leben", 4, 2, {"Lebe", "<EOL>", "n"}},
+      {80, "", 3, 80, {}},
+      {80, "L", 3, 81, {"L"}},
+      {80, "Le", 4, 2, {"L", "<EOL>", "e"}},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    RecordingEcho echo;
+    s.setEcho(&echo);
+    s.setColours(13, std::nullopt);
+    s.locateText(3, c.column);
+    s.printText(c.text, false);
+    EXPECT_EQ(s.textRow(), c.endRow) << c.column << " " << c.text;
+    EXPECT_EQ(s.textColumn(), c.endColumn) << c.column << " " << c.text;
+    EXPECT_EQ(echo.events, c.echo) << c.column << " " << c.text;
+    for (std::size_t i = 0; i < c.text.size(); ++i) {
+      const int column = c.column + static_cast<int>(i);
+      const int row = column > kTextColumns ? 4 : 3;
+      EXPECT_TRUE(cellShows(s, row, column > kTextColumns ? column - kTextColumns : column,
+                            static_cast<unsigned char>(c.text[i]), 13))
+          << c.column << " " << c.text << " character " << i;
+    }
+    EXPECT_TRUE(cellShows(s, 4, 1, c.endRow == 4 ? static_cast<unsigned char>(c.text.back()) : ' ', 13))
+        << "row 4, column 1: " << c.column << " " << c.text;
   }
 }
 
