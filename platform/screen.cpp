@@ -219,8 +219,19 @@ Point16 Screen::takePoint(Point16 p) {
 }
 
 int Screen::pixelColour(long double x, long double y) const {
-  int px = toCoord(x);
-  int py = toCoord(y);
+  // The game reads pixels at whole coordinates on the screen (the probes' pen
+  // positions), which need no rounding: converted through double (an SSE
+  // conversion; a direct one switches the x87 rounding mode), such a value
+  // reads back unchanged, and any other value does not.
+  if (x >= 0 && x <= kMaxX && y >= 0 && y <= kMaxY) {
+    const auto wx = static_cast<int>(static_cast<double>(x));
+    const auto wy = static_cast<int>(static_cast<double>(y));
+    if (static_cast<long double>(wx) == x && static_cast<long double>(wy) == y) {
+      return pixels_[static_cast<std::size_t>(wy) * kScreenWidth + static_cast<std::size_t>(wx)];
+    }
+  }
+  const int px = toCoord(x);
+  const int py = toCoord(y);
   if (!onScreen(px, py)) return -1;
   return pixels_[static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px)];
 }
