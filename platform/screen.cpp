@@ -449,6 +449,7 @@ void Screen::fillBoxFromCursor(long double x1, long double y1, long double colou
 
 void Screen::fillBoxFromCursor(Point16 b, std::int16_t colour) { fillBox(cursor_, b, colour); }
 
+
 // --- flood fill ---
 //
 // Works on horizontal runs (maximal stretches without the border colour) with a
@@ -613,25 +614,29 @@ void Screen::printText(std::string_view cp437, bool endLine) {
     textColumn_ += static_cast<int>(cp437.size());
     if (echo_ != nullptr && !cp437.empty()) echo_->echoText(cp437);
   } else {
-    std::size_t chunkStart = 0;
-    for (std::size_t i = 0; i < cp437.size(); ++i) {
-      if (textColumn_ > kTextColumns) {
-        if (echo_ != nullptr) {
-          if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
-          echo_->echoLineEnd();
-        }
-        chunkStart = i;
-        newLine();
-      }
-      drawGlyph(static_cast<unsigned char>(cp437[i]));
-      ++textColumn_;
-    }
-    if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
+    printWrapping(cp437);
   }
   if (endLine) {
     newLine();
     if (echo_ != nullptr) echo_->echoLineEnd();
   }
+}
+
+void Screen::printWrapping(std::string_view cp437) {
+  std::size_t chunkStart = 0;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (textColumn_ > kTextColumns) {
+      if (echo_ != nullptr) {
+        if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
+        echo_->echoLineEnd();
+      }
+      chunkStart = i;
+      newLine();
+    }
+    drawGlyph(static_cast<unsigned char>(cp437[i]));
+    ++textColumn_;
+  }
+  if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
 }
 
 void Screen::printNumber(long double value, bool endLine) {

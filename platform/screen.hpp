@@ -158,6 +158,9 @@ class Screen {
   // The upper left pixel of the text cursor's cell (rows 1..25, columns 1..80).
   std::uint8_t* textCell();
   void drawGlyph(unsigned char ch);
+  // printText of text that does not fit in the rest of its row: a character
+  // that would stand past column 80 goes to the next row first.
+  void printWrapping(std::string_view cp437);
   void newLine();
 
   std::vector<std::uint8_t> pixels_;
