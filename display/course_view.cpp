@@ -14,12 +14,13 @@ namespace {
 
 using LD = long double;
 
-// Course numbers are whole numbers within 16 bits nearly always: those are
-// drawn as they are; any other value is clamped and rounded.
+// Course numbers (and the scrolled corners made from them) lie within 16 bits
+// nearly always: those are rounded in single precision; any other value is
+// clamped and rounded in extended precision.
 void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
-  const auto wx0 = whole16(x0), wy0 = whole16(y0), wx1 = whole16(x1), wy1 = whole16(y1), wc = whole16(colour);
-  if (wx0 && wy0 && wx1 && wy1 && wc) {
-    screen.fillBox(Point16{*wx0, *wy0}, Point16{*wx1, *wy1}, *wc);
+  std::array<std::int16_t, 5> w;
+  if (coords16(std::array<float, 5>{x0, y0, x1, y1, colour}, w)) {
+    screen.fillBox(Point16{w[0], w[1]}, Point16{w[2], w[3]}, w[4]);
     return;
   }
   screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1),
@@ -27,7 +28,7 @@ void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
 }
 
 void verticalLine(Screen& screen, float x, std::int16_t colour) {
-  if (const auto wx = whole16(x)) {
+  if (const auto wx = coord16(x)) {
     screen.drawLine(Point16{*wx, 0}, Point16{*wx, 200}, colour);
     return;
   }

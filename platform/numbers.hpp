@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,15 +58,32 @@ inline std::int16_t wrap16(long double whole) {
 // A coordinate given as a number: rounded half to even, then kept in 16 bits.
 inline std::int16_t toCoord(long double v) { return wrap16(roundHalfEven(v)); }
 
-// toCoord of a single-precision value that is a whole number within 16 bits,
-// found with single-precision comparisons only; nothing for any other value
-// (which then takes the extended-precision path). Course and panel numbers are
-// nearly always such values.
-inline std::optional<std::int16_t> whole16(float v) {
+// toCoord of a single-precision value within 16 bits (-32768..32767), found
+// in single precision: adding and taking away 1.5 * 2^23 rounds a float of
+// magnitude below 2^22 to a whole number, ties to even, exactly as rint does.
+// Nothing for any other value (which then takes the extended-precision path,
+// with its clamping or wrapping). Course and panel numbers are nearly always
+// such values.
+inline std::optional<std::int16_t> coord16(float v) {
   if (!(v >= -32768.0f && v <= 32767.0f)) return std::nullopt;
-  const auto i = static_cast<std::int32_t>(v);  // exact: v is in range
-  if (static_cast<float>(i) != v) return std::nullopt;
-  return static_cast<std::int16_t>(i);
+  constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23
+  const float whole = (v + kRounder) - kRounder;
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(whole));  // exact: whole is in range
+}
+
+// coord16 of several values at once, with one test for all of them: true and
+// every coordinate in `out` when all values lie within 16 bits; false (and
+// `out` untouched) otherwise. A box's four corners and its colour then cost a
+// few instructions each instead of a test and branch apiece.
+template <std::size_t N>
+bool coords16(const std::array<float, N>& v, std::array<std::int16_t, N>& out) {
+  bool inRange = true;
+  for (std::size_t i = 0; i < N; ++i) inRange &= (v[i] >= -32768.0f) & (v[i] <= 32767.0f);  // false for NaN
+  if (!inRange) return false;
+  constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23, as in coord16
+  for (std::size_t i = 0; i < N; ++i)
+    out[i] = static_cast<std::int16_t>(static_cast<std::int32_t>((v[i] + kRounder) - kRounder));
+  return true;
 }
 
 // Whole number clamped into [lo, hi] as an integer (NaN gives lo); used where a

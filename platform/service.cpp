@@ -52,6 +52,10 @@ void Service::drawTurtle(std::string_view commands) { marevol::drawTurtle(screen
 
 void Service::drawTurtle(std::initializer_list<std::string_view> pieces) { marevol::drawTurtle(screen_, pieces); }
 
+void Service::drawTurtle(TurtleKey key, std::initializer_list<std::string_view> pieces) {
+  drawKeyedTurtle(screen_, key, pieces);
+}
+
 // --- keyboard ---
 
 // The frame is shown as it stands before its key poll: a window spends its

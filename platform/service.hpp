@@ -14,6 +14,7 @@
 #include "platform/melody.hpp"
 #include "platform/random.hpp"
 #include "platform/screen.hpp"
+#include "platform/turtle_cache.hpp"
 
 namespace marevol {
 
@@ -34,6 +35,8 @@ class Service : private TextEcho {
   void drawTurtle(std::string_view commands);
   // The pieces joined into one command string.
   void drawTurtle(std::initializer_list<std::string_view> pieces);
+  // The same, named by a key (see drawKeyedTurtle).
+  void drawTurtle(TurtleKey key, std::initializer_list<std::string_view> pieces);
 
   // --- keyboard ---
   // The keys are read, and the F10 trap set, through keyboard(). The key poll

@@ -377,6 +377,24 @@ bool hasAbsoluteMove(std::string_view commands) {
   return false;
 }
 
+// A string (without an absolute move) worked out from an entry.
+TurtleProgram workOut(std::string_view text, const TurtleEntry& entry) {
+  TurtleProgram program;
+  ProgramSink sink(program);
+  Interpreter<ProgramSink> interpreter(sink, text, entry);
+  interpreter.run(false);
+  program.refused = interpreter.refused();
+  return program;
+}
+
+// A worked-out string carried out on the screen from its pen position.
+void carryOut(Screen& screen, const TurtleProgram& program) {
+  ScreenSink sink(screen);
+  for (const TurtleOp& op : program.ops) sink.replay(op);
+  sink.finish(program.pen, program.turtle);
+  if (program.refused) throw FatalError(kIllegalFunctionCall);
+}
+
 }  // namespace
 
 void drawTurtle(Screen& screen, TurtleCache& cache, std::string_view commands) {
@@ -396,21 +414,33 @@ void drawTurtle(Screen& screen, TurtleCache& cache, std::string_view commands) {
   // The rest, from the pen where the head left it, as worked out before.
   const std::string_view rest = commands.substr(split);
   const TurtleProgram* program = cache.find(rest, entry);
-  if (program == nullptr) {
-    TurtleProgram fresh;
-    ProgramSink sink(fresh);
-    Interpreter<ProgramSink> interpreter(sink, rest, entry);
-    interpreter.run(false);
-    fresh.refused = interpreter.refused();
-    program = &cache.add(rest, entry, std::move(fresh));
-  }
-  ScreenSink sink(screen);
-  for (const TurtleOp& op : program->ops) sink.replay(op);
-  sink.finish(program->pen, program->turtle);
-  if (program->refused) throw FatalError(kIllegalFunctionCall);
+  if (program == nullptr) program = &cache.add(rest, entry, workOut(rest, entry));
+  carryOut(screen, *program);
 }
 
 void drawTurtle(Screen& screen, std::string_view commands) { drawTurtle(screen, screen.turtleCache(), commands); }
+
+void drawKeyedTurtle(Screen& screen, TurtleKey key, std::initializer_list<std::string_view> pieces) {
+  TurtleCache& cache = screen.turtleCache();
+  const TurtleEntry entry = entryOf(screen);
+  const TurtleProgram* program = cache.find(key, entry);
+  if (program == nullptr) {
+    std::string& text = cache.joinBuffer();
+    text.clear();
+    for (std::string_view piece : pieces) text.append(piece);
+    if (hasAbsoluteMove(text)) {
+      drawTurtle(screen, cache, text);
+      return;
+    }
+    program = &cache.add(key, entry, workOut(text, entry));
+  }
+  carryOut(screen, *program);
+}
+
+std::optional<int> fourDigitWhole(long double v) {
+  if (!(v >= -9999.0L && v <= 9999.0L) || v != roundHalfEven(v)) return std::nullopt;
+  return static_cast<int>(smallWholeToInt(v));
+}
 
 void drawTurtle(Screen& screen, std::initializer_list<std::string_view> pieces) {
   TurtleCache& cache = screen.turtleCache();

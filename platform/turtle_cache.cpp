@@ -43,6 +43,16 @@ std::uint32_t floatBits(float v) {
   return bits;
 }
 
+// The entry's fields.
+std::uint64_t entryHash(std::uint64_t h, const TurtleEntry& entry) {
+  const TurtleState& t = entry.turtle;
+  h = mix(h, std::uint64_t{t.rx} | std::uint64_t{t.ry} << 8 | std::uint64_t{t.turned} << 16 |
+                 std::uint64_t{entry.blank} << 17 | std::uint64_t{entry.noUpdate} << 18 |
+                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.scale)) << 32);
+  h = mix(h, std::uint64_t{floatBits(t.c)} | std::uint64_t{floatBits(t.ky)} << 32);
+  return mix(h, floatBits(t.kx));
+}
+
 // The text eight bytes at a time, then the entry's fields.
 std::uint64_t keyHash(std::string_view text, const TurtleEntry& entry) {
   std::uint64_t h = mix(0, text.size());
@@ -61,39 +71,78 @@ std::uint64_t keyHash(std::string_view text, const TurtleEntry& entry) {
     for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     h = mix(h, word);
   }
-  const TurtleState& t = entry.turtle;
-  h = mix(h, std::uint64_t{t.rx} | std::uint64_t{t.ry} << 8 | std::uint64_t{t.turned} << 16 |
-                 std::uint64_t{entry.blank} << 17 | std::uint64_t{entry.noUpdate} << 18 |
-                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.scale)) << 32);
-  h = mix(h, std::uint64_t{floatBits(t.c)} | std::uint64_t{floatBits(t.ky)} << 32);
-  return mix(h, floatBits(t.kx));
+  return entryHash(h, entry);
+}
+
+std::uint64_t keyHash(TurtleKey key, const TurtleEntry& entry) {
+  const std::uint64_t h = mix(mix(~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(key.space)), key.value);
+  return entryHash(h, entry);
 }
 
 }  // namespace
 
 TurtleCache::TurtleCache() : slots_(kSlots, kEmpty) {}
 
-const TurtleProgram* TurtleCache::find(std::string_view text, const TurtleEntry& entry) const {
-  const std::uint64_t hash = keyHash(text, entry);
+const TurtleProgram* TurtleCache::lookUp(std::uint64_t hash, std::string_view text, const void* space,
+                                         std::uint64_t value, const TurtleEntry& entry) const {
   for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
     const std::uint32_t index = slots_[slot];
     if (index == kEmpty) return nullptr;
     const Kept& k = kept_[index];
-    if (k.hash == hash && k.text == text && sameEntry(k.entry, entry)) return &k.program;
+    if (k.hash == hash && k.space == space && k.value == value && k.text == text && sameEntry(k.entry, entry))
+      return &k.program;
   }
 }
 
-const TurtleProgram& TurtleCache::add(std::string_view text, const TurtleEntry& entry, TurtleProgram program) {
+const TurtleProgram& TurtleCache::keep(std::uint64_t hash, Kept kept) {
   if (kept_.size() >= kCapacity) {
     kept_.clear();
     std::fill(slots_.begin(), slots_.end(), kEmpty);
   }
-  const std::uint64_t hash = keyHash(text, entry);
   std::size_t slot = hash & (kSlots - 1);
   while (slots_[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
   slots_[slot] = static_cast<std::uint32_t>(kept_.size());
-  kept_.push_back(Kept{hash, std::string(text), entry, std::move(program)});
+  kept_.push_back(std::move(kept));
   return kept_.back().program;
+}
+
+const TurtleProgram* TurtleCache::find(std::string_view text, const TurtleEntry& entry) const {
+  return lookUp(keyHash(text, entry), text, nullptr, 0, entry);
+}
+
+const TurtleProgram& TurtleCache::add(std::string_view text, const TurtleEntry& entry, TurtleProgram program) {
+  const std::uint64_t hash = keyHash(text, entry);
+  return keep(hash, Kept{hash, std::string(text), nullptr, 0, entry, std::move(program)});
+}
+
+const TurtleProgram* TurtleCache::find(TurtleKey key, const TurtleEntry& entry) const {
+  return lookUp(keyHash(key, entry), {}, key.space, key.value, entry);
+}
+
+const TurtleProgram& TurtleCache::add(TurtleKey key, const TurtleEntry& entry, TurtleProgram program) {
+  const std::uint64_t hash = keyHash(key, entry);
+  return keep(hash, Kept{hash, std::string(), key.space, key.value, entry, std::move(program)});
+}
+
+void TurtleCache::remember(const void* space, std::string_view text, std::uint64_t value) {
+  for (Remembered& r : remembered_) {
+    if (r.space == space) {
+      r.text.assign(text);  // keeps its storage
+      r.value = value;
+      return;
+    }
+  }
+  remembered_.push_back(Remembered{space, std::string(text), value});
+}
+
+void TurtleCache::forget(const void* space) {
+  std::erase_if(remembered_, [space](const Remembered& r) { return r.space == space; });
+}
+
+const std::uint64_t* TurtleCache::recall(const void* space, std::string_view text) const {
+  for (const Remembered& r : remembered_)
+    if (r.space == space) return r.text == text ? &r.value : nullptr;
+  return nullptr;
 }
 
 }  // namespace marevol

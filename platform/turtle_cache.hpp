@@ -56,6 +56,15 @@ struct TurtleProgram {
   bool refused = false;
 };
 
+// A name a caller gives a string it draws again and again, instead of its
+// text: a value in a space of the caller's own (the address of an object of
+// the caller's, so that two callers never share a space). Within a space, one
+// value must always stand for the same text.
+struct TurtleKey {
+  const void* space = nullptr;
+  std::uint64_t value = 0;
+};
+
 // Worked-out strings by text and entry, in an open-addressing table keyed by a
 // hash of both (a lookup is one hash of the text and a comparison or two). The
 // game's strings come in a few hundred variants at most; beyond kCapacity the
@@ -71,21 +80,42 @@ class TurtleCache {
 
   const TurtleProgram* find(std::string_view text, const TurtleEntry& entry) const;
   const TurtleProgram& add(std::string_view text, const TurtleEntry& entry, TurtleProgram program);
+  // The same for strings named by a key (their text is not kept).
+  const TurtleProgram* find(TurtleKey key, const TurtleEntry& entry) const;
+  const TurtleProgram& add(TurtleKey key, const TurtleEntry& entry, TurtleProgram program);
   std::size_t size() const { return kept_.size(); }
+
+  // One text per space remembered with a value: a caller that drew a text it
+  // made from a few numbers finds the numbers again from the text, for as long
+  // as the text (kept somewhere else, where it may change) is the same.
+  void remember(const void* space, std::string_view text, std::uint64_t value);
+  void forget(const void* space);
+  const std::uint64_t* recall(const void* space, std::string_view text) const;
 
  private:
   struct Kept {
     std::uint64_t hash;
     std::string text;
+    const void* space;  // of a keyed string; nullptr for one kept by its text
+    std::uint64_t value;
     TurtleEntry entry;
     TurtleProgram program;
   };
+  struct Remembered {
+    const void* space;
+    std::string text;
+    std::uint64_t value;
+  };
+  const TurtleProgram* lookUp(std::uint64_t hash, std::string_view text, const void* space, std::uint64_t value,
+                              const TurtleEntry& entry) const;
+  const TurtleProgram& keep(std::uint64_t hash, Kept kept);
   static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two, at most half full
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   std::vector<Kept> kept_;
   std::vector<std::uint32_t> slots_;  // indices into kept_, or kEmpty
   std::string joined_;
+  std::vector<Remembered> remembered_;  // a few, one per space
 };
 
 }  // namespace marevol

@@ -1,11 +1,13 @@
 // Collision probes: six points around the boat, read from the screen.
 #pragma once
 
+#include <string_view>
+
 #include "flow/game.hpp"
 
 namespace marevol {
 
-inline constexpr const char* kProbeMoves[6] = {"BL10", "BR5BU19", "BR23", "BR5BD19", "BD12", "BL33"};
+inline constexpr std::string_view kProbeMoves[6] = {"BL10", "BR5BU19", "BR23", "BR5BD19", "BD12", "BL33"};
 
 // Places the probe points (turtle moves only, nothing drawn).
 void placeProbes(Game& game);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -69,25 +70,35 @@ TEST(NumbersTest, ToCoordRoundsThenWraps) {
   EXPECT_EQ(toCoord(65536.4L), 0);
 }
 
-TEST(NumbersTest, Whole16TakesOnlyWholeValuesWithin16Bits) {
+TEST(NumbersTest, Coord16RoundsValuesWithin16BitsLikeToCoord) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float v;
     std::optional<std::int16_t> expected;
   } cases[] = {
-      {0.0f, 0},          {-0.0f, 0},        {1.0f, 1},          {-1.0f, -1},       {639.0f, 639},
-      {32767.0f, 32767},  {-32768.0f, -32768}, {32768.0f, {}},   {-32769.0f, {}},   {65536.0f, {}},
-      {0.5f, {}},         {-2.5f, {}},       {110.25f, {}},      {1e10f, {}},       {inf, {}},
-      {-inf, {}},         {std::numeric_limits<float>::quiet_NaN(), {}},
-      {std::nextafter(3.0f, 4.0f), {}},
+      {0.0f, 0},           {-0.0f, 0},          {1.0f, 1},           {-1.0f, -1},        {639.0f, 639},
+      {0.5f, 0},           {1.5f, 2},           {-2.5f, -2},         {-0.25f, 0},        {110.25f, 110},
+      {199.75f, 200},      {32766.5f, 32766},   {32767.0f, 32767},   {-32767.5f, -32768}, {-32768.0f, -32768},
+      {std::nextafter(0.5f, 1.0f), 1},          {std::nextafter(2.5f, 2.0f), 2},
+      // Beyond 16 bits the extended-precision path clamps or wraps instead.
+      {std::nextafter(32767.0f, 32768.0f), {}}, {std::nextafter(-32768.0f, -32769.0f), {}},
+      {32768.0f, {}},      {-32769.0f, {}},     {1e10f, {}},         {inf, {}},          {-inf, {}},
+      {std::numeric_limits<float>::quiet_NaN(), {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(whole16(c.v), c.expected) << c.v;
-    // A value it takes is the coordinate the rounding path gives.
+    EXPECT_EQ(coord16(c.v), c.expected) << c.v;
     if (c.expected) {
       EXPECT_EQ(*c.expected, toCoord(c.v)) << c.v;
     }
+    // Several at once: taken only when every value is; then each as alone.
+    std::array<std::int16_t, 3> out{};
+    EXPECT_EQ(coords16(std::array<float, 3>{1.5f, c.v, -7.0f}, out), c.expected.has_value()) << c.v;
+    if (c.expected) {
+      EXPECT_EQ(out, (std::array<std::int16_t, 3>{2, *c.expected, -7})) << c.v;
+    }
   }
+  // Every quarter step across the range rounds as the extended-precision path does.
+  for (float v = -32768.0f; v <= 32767.0f; v += 0.25f) ASSERT_EQ(coord16(v), toCoord(v)) << v;
 }
 
 TEST(NumbersTest, ClampWhole) {
