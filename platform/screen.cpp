@@ -240,8 +240,6 @@ int Screen::pixelColour(long double x, long double y) const {
 
 namespace {
 
-void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8_t value);  // below
-
 // Sets n >= 1 pixels `step` bytes apart from p on, four per pass. The walk
 // uses offsets from p, so no pointer past the last pixel is ever formed.
 void strideRun(std::uint8_t* p, int n, std::ptrdiff_t step, std::uint8_t c) {
@@ -253,6 +251,19 @@ void strideRun(std::uint8_t* p, int n, std::ptrdiff_t step, std::uint8_t c) {
     p[at + 3 * step] = c;
   }
   for (; n > 0; --n, at += step) p[at] = c;
+}
+
+// Sets the n >= 1 bytes of a horizontal line from p on: eight at a time, the
+// last eight ending on the last byte (overlapping the ones before), shorter
+// lines one at a time.
+void horizontalRun(std::uint8_t* p, int n, std::uint8_t c) {
+  if (n < 8) {
+    strideRun(p, n, 1, c);
+    return;
+  }
+  const std::uint64_t word = 0x0101010101010101ull * c;
+  for (int i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &word, 8);
+  std::memcpy(p + n - 8, &word, 8);
 }
 
 // The raster rule's walk along the long axis from p: `n` steps of `along`
@@ -299,8 +310,8 @@ void Screen::rasterLine(Point16 a, Point16 b, int colour) {
   const std::ptrdiff_t rowStep = y1 >= y0 ? kScreenWidth : -kScreenWidth;
   std::uint8_t* const p = pixels + static_cast<std::size_t>(y0) * kScreenWidth + static_cast<std::size_t>(x0);
   if (dy == 0) {
-    // Horizontal (a single pixel included): one row of a box.
-    fillRows(p, static_cast<std::size_t>(dx) + 1, 1, c);
+    // Horizontal (a single pixel included).
+    horizontalRun(p, dx + 1, c);
   } else if (dx == 0) {
     // Vertical: the same pixels from either end, so from the upper one.
     strideRun(pixels + static_cast<std::size_t>(std::min(y0, y1)) * kScreenWidth + static_cast<std::size_t>(x0), dy + 1,
