@@ -14,10 +14,17 @@ namespace {
 
 using LD = long double;
 
+// A coordinate above this rounds to 640 or more.
+constexpr float kRightOfScreen = kScreenWidth - 0.5f;
+
 // Course numbers (and the scrolled corners made from them) lie within 16 bits
 // nearly always: those are rounded in single precision; any other value is
 // clamped and rounded in extended precision.
 void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
+  // A box wholly right of the screen (the course ahead) paints nothing. What
+  // else a box does, setting the pen and the drawing colour, the finish lines
+  // drawn after every box set again, so such a box is left out altogether.
+  if (x0 > kRightOfScreen && x1 > kRightOfScreen) return;
   std::array<std::int16_t, 5> w;
   if (coords16(std::array<float, 5>{x0, y0, x1, y1, colour}, w)) {
     screen.fillBox(Point16{w[0], w[1]}, Point16{w[2], w[3]}, w[4]);
