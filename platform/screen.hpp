@@ -53,9 +53,10 @@ class TurtleCacheSlot {
   ~TurtleCacheSlot();
   TurtleCacheSlot(const TurtleCacheSlot&) noexcept;
   TurtleCacheSlot& operator=(const TurtleCacheSlot&) noexcept { return *this; }
-  TurtleCache& get();
+  TurtleCache& get() { return cache_ ? *cache_ : make(); }
 
  private:
+  TurtleCache& make();
   std::unique_ptr<TurtleCache> cache_;
 };
 

@@ -6,25 +6,12 @@
 
 namespace marevol {
 
-namespace {
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
-bool sameEntry(const TurtleEntry& a, const TurtleEntry& b) {
-  const TurtleState& s = a.turtle;
-  const TurtleState& t = b.turtle;
-  return s.rx == t.rx && s.ry == t.ry && s.turned == t.turned && sameBits(s.c, t.c) && sameBits(s.kx, t.kx) &&
-         sameBits(s.ky, t.ky) && s.scale == t.scale && a.blank == b.blank && a.noUpdate == b.noUpdate;
-}
-
 TurtleCacheSlot::TurtleCacheSlot() = default;
 TurtleCacheSlot::~TurtleCacheSlot() = default;
 TurtleCacheSlot::TurtleCacheSlot(const TurtleCacheSlot&) noexcept {}
 
-TurtleCache& TurtleCacheSlot::get() {
-  if (!cache_) cache_ = std::make_unique<TurtleCache>();
+TurtleCache& TurtleCacheSlot::make() {
+  cache_ = std::make_unique<TurtleCache>();
   return *cache_;
 }
 
@@ -43,18 +30,8 @@ std::uint32_t floatBits(float v) {
   return bits;
 }
 
-// The entry's fields.
-std::uint64_t entryHash(std::uint64_t h, const TurtleEntry& entry) {
-  const TurtleState& t = entry.turtle;
-  h = mix(h, std::uint64_t{t.rx} | std::uint64_t{t.ry} << 8 | std::uint64_t{t.turned} << 16 |
-                 std::uint64_t{entry.blank} << 17 | std::uint64_t{entry.noUpdate} << 18 |
-                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.scale)) << 32);
-  h = mix(h, std::uint64_t{floatBits(t.c)} | std::uint64_t{floatBits(t.ky)} << 32);
-  return mix(h, floatBits(t.kx));
-}
-
-// The text eight bytes at a time, then the entry's fields.
-std::uint64_t keyHash(std::string_view text, const TurtleEntry& entry) {
+// The text eight bytes at a time, then the entry's words.
+std::uint64_t keyHash(std::string_view text, const TurtleEntryBits& entry) {
   std::uint64_t h = mix(0, text.size());
   const std::size_t n = text.size();
   if (n >= 8) {
@@ -71,25 +48,36 @@ std::uint64_t keyHash(std::string_view text, const TurtleEntry& entry) {
     for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     h = mix(h, word);
   }
-  return entryHash(h, entry);
+  return mix(mix(mix(h, entry.flags), entry.factors), entry.ky);
 }
 
-std::uint64_t keyHash(TurtleKey key, const TurtleEntry& entry) {
+std::uint64_t keyHash(TurtleKey key, const TurtleEntryBits& entry) {
   const std::uint64_t h = mix(mix(~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(key.space)), key.value);
-  return entryHash(h, entry);
+  return mix(mix(mix(h, entry.flags), entry.factors), entry.ky);
 }
 
 }  // namespace
 
+TurtleEntryBits entryBits(const TurtleEntry& entry) {
+  const TurtleState& t = entry.turtle;
+  TurtleEntryBits bits;
+  bits.flags = std::uint64_t{t.rx} | std::uint64_t{t.ry} << 8 | std::uint64_t{t.turned} << 16 |
+               std::uint64_t{entry.blank} << 17 | std::uint64_t{entry.noUpdate} << 18 |
+               static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.scale)) << 32;
+  bits.factors = std::uint64_t{floatBits(t.c)} | std::uint64_t{floatBits(t.kx)} << 32;
+  bits.ky = floatBits(t.ky);
+  return bits;
+}
+
 TurtleCache::TurtleCache() : slots_(kSlots, kEmpty) {}
 
 const TurtleProgram* TurtleCache::lookUp(std::uint64_t hash, std::string_view text, const void* space,
-                                         std::uint64_t value, const TurtleEntry& entry) const {
+                                         std::uint64_t value, const TurtleEntryBits& entry) const {
   for (std::size_t slot = hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
     const std::uint32_t index = slots_[slot];
     if (index == kEmpty) return nullptr;
     const Kept& k = kept_[index];
-    if (k.hash == hash && k.space == space && k.value == value && k.text == text && sameEntry(k.entry, entry))
+    if (k.hash == hash && k.space == space && k.value == value && k.entry == entry && k.text == text)
       return &k.program;
   }
 }
@@ -107,21 +95,25 @@ const TurtleProgram& TurtleCache::keep(std::uint64_t hash, Kept kept) {
 }
 
 const TurtleProgram* TurtleCache::find(std::string_view text, const TurtleEntry& entry) const {
-  return lookUp(keyHash(text, entry), text, nullptr, 0, entry);
+  const TurtleEntryBits bits = entryBits(entry);
+  return lookUp(keyHash(text, bits), text, nullptr, 0, bits);
 }
 
 const TurtleProgram& TurtleCache::add(std::string_view text, const TurtleEntry& entry, TurtleProgram program) {
-  const std::uint64_t hash = keyHash(text, entry);
-  return keep(hash, Kept{hash, std::string(text), nullptr, 0, entry, std::move(program)});
+  const TurtleEntryBits bits = entryBits(entry);
+  const std::uint64_t hash = keyHash(text, bits);
+  return keep(hash, Kept{hash, std::string(text), nullptr, 0, bits, std::move(program)});
 }
 
 const TurtleProgram* TurtleCache::find(TurtleKey key, const TurtleEntry& entry) const {
-  return lookUp(keyHash(key, entry), {}, key.space, key.value, entry);
+  const TurtleEntryBits bits = entryBits(entry);
+  return lookUp(keyHash(key, bits), {}, key.space, key.value, bits);
 }
 
 const TurtleProgram& TurtleCache::add(TurtleKey key, const TurtleEntry& entry, TurtleProgram program) {
-  const std::uint64_t hash = keyHash(key, entry);
-  return keep(hash, Kept{hash, std::string(), key.space, key.value, entry, std::move(program)});
+  const TurtleEntryBits bits = entryBits(entry);
+  const std::uint64_t hash = keyHash(key, bits);
+  return keep(hash, Kept{hash, std::string(), key.space, key.value, bits, std::move(program)});
 }
 
 void TurtleCache::remember(const void* space, std::string_view text, std::uint64_t value) {

@@ -34,8 +34,13 @@ struct TurtleEntry {
   TurtleState turtle;
   bool blank = false, noUpdate = false;
 };
-// Exact equality: the turn factors are compared bit for bit.
-bool sameEntry(const TurtleEntry& a, const TurtleEntry& b);
+// An entry as three words, equal exactly when the entries are equal (the turn
+// factors bit for bit): how the cache hashes and compares entries.
+struct TurtleEntryBits {
+  std::uint64_t flags = 0, factors = 0, ky = 0;
+  bool operator==(const TurtleEntryBits&) const = default;
+};
+TurtleEntryBits entryBits(const TurtleEntry& entry);
 
 // One step of a worked-out string that touches the screen.
 struct TurtleOp {
@@ -98,7 +103,7 @@ class TurtleCache {
     std::string text;
     const void* space;  // of a keyed string; nullptr for one kept by its text
     std::uint64_t value;
-    TurtleEntry entry;
+    TurtleEntryBits entry;
     TurtleProgram program;
   };
   struct Remembered {
@@ -107,7 +112,7 @@ class TurtleCache {
     std::uint64_t value;
   };
   const TurtleProgram* lookUp(std::uint64_t hash, std::string_view text, const void* space, std::uint64_t value,
-                              const TurtleEntry& entry) const;
+                              const TurtleEntryBits& entry) const;
   const TurtleProgram& keep(std::uint64_t hash, Kept kept);
   static constexpr std::size_t kSlots = 2 * kCapacity;  // a power of two, at most half full
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
