@@ -849,7 +849,8 @@ TEST_F(ScreenModelTest, LocateTextRangeAndOmittedArguments) {
 TEST_F(ScreenModelTest, LocateTextIntFormMatchesNumberForm) {
   const std::pair<int, int> cases[] = {{1, 1},  {25, 80}, {12, 40}, {0, 1},     {26, 1},     {1, 0},
                                        {1, 81}, {-1, -1}, {1, 65536 + 1}, {INT_MAX, 1}, {1, INT_MIN}};
-  for (const auto& [row, column] : cases) {
+  for (const auto& cell : cases) {
+    const int row = cell.first, column = cell.second;  // plain names: lambdas capture them below
     Screen ints, numbers;
     for (Screen* s : {&ints, &numbers}) s->locateText(7, 3);
     auto refused = [](auto&& locate) {
