@@ -78,7 +78,8 @@ inline std::optional<std::int16_t> coord16(float v) {
 template <std::size_t N>
 bool coords16(const std::array<float, N>& v, std::array<std::int16_t, N>& out) {
   bool inRange = true;
-  for (std::size_t i = 0; i < N; ++i) inRange &= (v[i] >= -32768.0f) & (v[i] <= 32767.0f);  // false for NaN
+  for (std::size_t i = 0; i < N; ++i)
+    inRange &= static_cast<int>(v[i] >= -32768.0f) & static_cast<int>(v[i] <= 32767.0f);  // false for NaN
   if (!inRange) return false;
   constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23, as in coord16
   for (std::size_t i = 0; i < N; ++i)
