@@ -60,18 +60,22 @@ std::string sailPath(float heading, float sailShape) {
 
 namespace {
 
-// Key spaces of the boat's strings. After its colour and the blank absolute
-// move "BMx,y", the boat is the hull at a turn and the sail of a shape, drawn
-// and later erased: a key holds the turn and the shape's index.
-const char kBoatDrawn = 0, kBoatErased = 0;
+// Key spaces of the boat's strings (their addresses; the values differ so
+// that no linker folds them into one). After its colour and the blank
+// absolute move "BMx,y", the boat is the hull at a turn and the sail of a
+// shape, drawn and later erased: a key holds the turn and the shape's index.
+const char kBoatDrawn = 'D', kBoatErased = 'E';
 // The text the boat was last drawn with (the erase draws it again), with the
 // numbers it was made from.
-const char kLastBoat = 0;
+const char kLastBoat = 'L';
+
+// The sail index of a shape without a sail drawing.
+constexpr int kNoSail = static_cast<int>(std::size(kSailDrawings));
 
 // Numbers of a boat string, packed for the key spaces above: the move's x and
-// y, the turn, the sail shape's index (7: none), and where the move ends.
+// y, the turn, the sail shape's index (or kNoSail), and where the move ends.
 struct BoatNumbers {
-  int x = 0, y = 0, turn = 0, sail = 7;
+  int x = 0, y = 0, turn = 0, sail = kNoSail;
   std::size_t moveEnd = 0;
   std::uint64_t shapeKey() const {
     return std::uint64_t{static_cast<std::uint16_t>(turn)} | std::uint64_t(sail) << 16;
@@ -94,7 +98,7 @@ struct BoatNumbers {
 int sailIndex(float sailShape) {
   for (std::size_t i = 0; i < std::size(kSailDrawings); ++i)
     if (sailShape == kSailDrawings[i].shape) return static_cast<int>(i);
-  return 7;
+  return kNoSail;
 }
 
 // The numbers of this frame's boat string, when they are plain enough for the

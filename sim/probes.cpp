@@ -13,7 +13,7 @@ namespace {
 
 // The key space of the probe strings: a probe string is the turn command
 // (at most seven characters, kept in the key's low bytes) and the probe's move.
-const char kProbeStrings = 0;
+const char kProbeStrings = 'P';
 
 }  // namespace
 
