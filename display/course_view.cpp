@@ -20,11 +20,7 @@ constexpr float kRightOfScreen = kScreenWidth - 0.5f;
 // Course numbers (and the scrolled corners made from them) lie within 16 bits
 // nearly always: those are rounded in single precision; any other value is
 // clamped and rounded in extended precision.
-void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
-  // A box wholly right of the screen (the course ahead) paints nothing. What
-  // else a box does, setting the pen and the drawing colour, the finish lines
-  // drawn after every box set again, so such a box is left out altogether.
-  if (x0 > kRightOfScreen && x1 > kRightOfScreen) return;
+void fillCourseBox(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
   std::array<std::int16_t, 5> w;
   if (coords16(std::array<float, 5>{x0, y0, x1, y1, colour}, w)) {
     screen.fillBox(Point16{w[0], w[1]}, Point16{w[2], w[3]}, w[4]);
@@ -32,6 +28,14 @@ void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
   }
   screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1),
                  roundHalfEven(colour));
+}
+
+// A box wholly right of the screen (the course ahead) paints nothing. What
+// else a box does, setting the pen and the drawing colour, the finish lines
+// drawn after every box set again, so such a box is left out altogether.
+inline void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
+  if (x0 > kRightOfScreen && x1 > kRightOfScreen) return;
+  fillCourseBox(screen, x0, y0, x1, y1, colour);
 }
 
 void verticalLine(Screen& screen, float x, std::int16_t colour) {
@@ -50,19 +54,24 @@ void drawCourse(Screen& screen, RaceState& st) {
   for (int n = 1; n <= st.obstacleLoopEnd && n <= kArraySize; ++n) {
     st.i = static_cast<float>(n);
     const auto k = static_cast<std::size_t>(n);
-    st.rx1 = store(static_cast<LD>(st.obstX1[k]) - st.scroll);
-    st.rx2 = store(static_cast<LD>(st.obstX2[k]) - st.scroll);
-    st.ry1 = st.obstY1[k];
-    st.ry2 = st.obstY2[k];
-    if (st.rx1 < 110) st.rx1 = 110;
-    if (st.rx2 < 110) st.rx2 = 110;
-    if (st.drawnX1[k] < st.rx1) box(screen, st.drawnX1[k], st.drawnY1[k], st.rx1, st.drawnY2[k], 9);
-    if (st.drawnX2[k] > st.rx2) box(screen, st.drawnX2[k], st.drawnY1[k], st.rx2, st.drawnY2[k], 9);
-    box(screen, st.rx1, st.ry1, st.rx2, st.ry2, st.obstColor[k]);
-    st.drawnX1[k] = st.rx1;
-    st.drawnY1[k] = st.ry1;
-    st.drawnX2[k] = st.rx2;
-    st.drawnY2[k] = st.ry2;
+    // Worked on in locals and stored as they come: the boxes cannot change the state.
+    float rx1 = store(static_cast<LD>(st.obstX1[k]) - st.scroll);
+    float rx2 = store(static_cast<LD>(st.obstX2[k]) - st.scroll);
+    const float ry1 = st.obstY1[k], ry2 = st.obstY2[k];
+    if (rx1 < 110) rx1 = 110;
+    if (rx2 < 110) rx2 = 110;
+    st.rx1 = rx1;
+    st.rx2 = rx2;
+    st.ry1 = ry1;
+    st.ry2 = ry2;
+    const float dx1 = st.drawnX1[k], dy1 = st.drawnY1[k], dx2 = st.drawnX2[k], dy2 = st.drawnY2[k];
+    if (dx1 < rx1) box(screen, dx1, dy1, rx1, dy2, 9);
+    if (dx2 > rx2) box(screen, dx2, dy1, rx2, dy2, 9);
+    box(screen, rx1, ry1, rx2, ry2, st.obstColor[k]);
+    st.drawnX1[k] = rx1;
+    st.drawnY1[k] = ry1;
+    st.drawnX2[k] = rx2;
+    st.drawnY2[k] = ry2;
   }
   verticalLine(screen, st.finishX, 9);
   st.finishX = store(static_cast<LD>(st.courseLength) - st.scroll);
