@@ -45,6 +45,7 @@ set(MAREVOL_CORE_TEST_SOURCES
   tests/test_course_file.cpp
   tests/test_course_file_location.cpp
   tests/test_boat_strings.cpp
+  tests/test_box_run.cpp
   tests/test_cp437.cpp
   tests/test_default_courses.cpp
   tests/test_display.cpp

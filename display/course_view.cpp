@@ -17,25 +17,32 @@ using LD = long double;
 // A coordinate above this rounds to 640 or more.
 constexpr float kRightOfScreen = kScreenWidth - 0.5f;
 
+// The boxes of one frame's course, filled as one run after the loop.
+struct CourseBoxes {
+  std::array<Screen::BoxFill, Screen::kBoxRunCapacity> boxes;
+  std::size_t count = 0;
+};
+
 // Course numbers (and the scrolled corners made from them) lie within 16 bits
 // nearly always: those are rounded in single precision; any other value is
-// clamped and rounded in extended precision.
-void fillCourseBox(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
+// clamped and rounded in extended precision, as fillBox rounds it.
+void addCourseBox(CourseBoxes& run, float x0, float y0, float x1, float y1, float colour) {
   std::array<std::int16_t, 5> w;
+  Screen::BoxFill& box = run.boxes[run.count++];
   if (coords16(std::array<float, 5>{x0, y0, x1, y1, colour}, w)) {
-    screen.fillBox(Point16{w[0], w[1]}, Point16{w[2], w[3]}, w[4]);
+    box = Screen::BoxFill{Point16{w[0], w[1]}, Point16{w[2], w[3]}, w[4]};
     return;
   }
-  screen.fillBox(clampCourseCoord(x0), clampCourseCoord(y0), clampCourseCoord(x1), clampCourseCoord(y1),
-                 roundHalfEven(colour));
+  box = Screen::BoxFill{Point16{toCoord(clampCourseCoord(x0)), toCoord(clampCourseCoord(y0))},
+                        Point16{toCoord(clampCourseCoord(x1)), toCoord(clampCourseCoord(y1))},
+                        toCoord(roundHalfEven(colour))};
 }
 
-// A box wholly right of the screen (the course ahead) paints nothing. What
-// else a box does, setting the pen and the drawing colour, the finish lines
-// drawn after every box set again, so such a box is left out altogether.
-inline void box(Screen& screen, float x0, float y0, float x1, float y1, float colour) {
+// A box wholly right of the screen (the course ahead) paints nothing and is
+// left out.
+inline void box(CourseBoxes& run, float x0, float y0, float x1, float y1, float colour) {
   if (x0 > kRightOfScreen && x1 > kRightOfScreen) return;
-  fillCourseBox(screen, x0, y0, x1, y1, colour);
+  addCourseBox(run, x0, y0, x1, y1, colour);
 }
 
 void verticalLine(Screen& screen, float x, std::int16_t colour) {
@@ -51,6 +58,9 @@ void verticalLine(Screen& screen, float x, std::int16_t colour) {
 
 void drawCourse(Screen& screen, RaceState& st) {
   st.obstacleLoopEnd = st.obstacleCount;
+  // At most three boxes an obstacle, within the run's capacity.
+  static_assert(3 * kArraySize <= Screen::kBoxRunCapacity);
+  CourseBoxes run;
   for (int n = 1; n <= st.obstacleLoopEnd && n <= kArraySize; ++n) {
     st.i = static_cast<float>(n);
     const auto k = static_cast<std::size_t>(n);
@@ -65,14 +75,17 @@ void drawCourse(Screen& screen, RaceState& st) {
     st.ry1 = ry1;
     st.ry2 = ry2;
     const float dx1 = st.drawnX1[k], dy1 = st.drawnY1[k], dx2 = st.drawnX2[k], dy2 = st.drawnY2[k];
-    if (dx1 < rx1) box(screen, dx1, dy1, rx1, dy2, 9);
-    if (dx2 > rx2) box(screen, dx2, dy1, rx2, dy2, 9);
-    box(screen, rx1, ry1, rx2, ry2, st.obstColor[k]);
+    if (dx1 < rx1) box(run, dx1, dy1, rx1, dy2, 9);
+    if (dx2 > rx2) box(run, dx2, dy1, rx2, dy2, 9);
+    box(run, rx1, ry1, rx2, ry2, st.obstColor[k]);
     st.drawnX1[k] = rx1;
     st.drawnY1[k] = ry1;
     st.drawnX2[k] = rx2;
     st.drawnY2[k] = ry2;
   }
+  // The boxes leave the cursor and the drawing colour alone; the finish lines
+  // set both, as boxes filled one by one would have left them.
+  screen.fillBoxRun(run.boxes.data(), run.count);
   verticalLine(screen, st.finishX, 9);
   st.finishX = store(static_cast<LD>(st.courseLength) - st.scroll);
   verticalLine(screen, st.finishX, 4);

@@ -173,6 +173,7 @@ void Screen::resetCursorAndTurtle() {
 
 void Screen::setGraphicsMode() {
   std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  stamps_.all();
   palette0_ = 0;
   drawingColour_ = 15;
   foreground_ = 15;
@@ -183,6 +184,7 @@ void Screen::setGraphicsMode() {
 
 void Screen::clearScreen() {
   std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  stamps_.all();
   drawingColour_ = foreground_;
   textRow_ = 1;
   textColumn_ = 1;
@@ -303,6 +305,7 @@ void Screen::rasterLine(Point16 a, Point16 b, int colour) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
+  stamps_.rect(x0, std::min(y0, y1), x1, std::max(y0, y1));
   const auto c = static_cast<std::uint8_t>(colour);
   std::uint8_t* const pixels = pixels_.data();
   const int dx = x1 - x0;
@@ -420,17 +423,29 @@ void fillRows(std::uint8_t* row, std::size_t width, std::size_t rows, std::uint8
   }
 }
 
-void fillRect(std::uint8_t* pixels, Point16 a, Point16 b, int colour) {
-  int xl = std::min<int>(a.x, b.x), xh = std::max<int>(a.x, b.x);
-  int yl = std::min<int>(a.y, b.y), yh = std::max<int>(a.y, b.y);
-  if (xh < 0 || xl > kMaxX || yh < 0 || yl > kMaxY) return;
+// A box's pixels on the screen: false when none of it is.
+bool clipBox(Point16 a, Point16 b, int& xl, int& yl, int& xh, int& yh) {
+  xl = std::min<int>(a.x, b.x), xh = std::max<int>(a.x, b.x);
+  yl = std::min<int>(a.y, b.y), yh = std::max<int>(a.y, b.y);
+  if (xh < 0 || xl > kMaxX || yh < 0 || yl > kMaxY) return false;
   xl = std::max(xl, 0);
   xh = std::min(xh, kMaxX);
   yl = std::max(yl, 0);
   yh = std::min(yh, kMaxY);
+  return true;
+}
+
+// Fills the pixels xl..xh, yl..yh (on the screen) and stamps them.
+void fillClipped(std::uint8_t* pixels, WriteStamps& stamps, int xl, int yl, int xh, int yh, int colour) {
   const auto width = static_cast<std::size_t>(xh - xl + 1);
   std::uint8_t* row = pixels + static_cast<std::size_t>(yl) * kScreenWidth + xl;
   fillRows(row, width, static_cast<std::size_t>(yh - yl + 1), static_cast<std::uint8_t>(colour));
+  stamps.rect(xl, yl, xh, yh);
+}
+
+void fillRect(std::uint8_t* pixels, WriteStamps& stamps, Point16 a, Point16 b, int colour) {
+  int xl, yl, xh, yh;
+  if (clipBox(a, b, xl, yl, xh, yh)) fillClipped(pixels, stamps, xl, yl, xh, yh, colour);
 }
 
 }  // namespace
@@ -442,7 +457,7 @@ void Screen::fillBox(long double x0, long double y0, long double x1, long double
 void Screen::fillBox(Point16 a, Point16 b, std::int16_t colour) {
   takePoint(b);
   drawingColour_ = colourArgument(colour);
-  fillRect(pixels_.data(), a, b, drawingColour_);
+  fillRect(pixels_.data(), stamps_, a, b, drawingColour_);
 }
 
 void Screen::fillBoxRelative(long double x0, long double y0, long double dx, long double dy, long double colour) {
@@ -459,6 +474,48 @@ void Screen::fillBoxFromCursor(long double x1, long double y1, long double colou
 }
 
 void Screen::fillBoxFromCursor(Point16 b, std::int16_t colour) { fillBox(cursor_, b, colour); }
+
+// --- a run of boxes ---
+
+void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
+  std::array<FilledRect, kBoxRunCapacity> run;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    int xl, yl, xh, yh;
+    if (!clipBox(boxes[i].a, boxes[i].b, xl, yl, xh, yh)) continue;  // paints nothing
+    if (size == kBoxRunCapacity) {
+      // Too long to remember: every box filled in order, and nothing held.
+      for (std::size_t j = 0; j < size; ++j) {
+        const FilledRect& r = run[j];
+        fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
+      }
+      for (std::size_t j = i; j < count; ++j)
+        fillRect(pixels_.data(), stamps_, boxes[j].a, boxes[j].b, colourArgument(boxes[j].colour));
+      runHeld_ = false;
+      return;
+    }
+    run[size++] = FilledRect{static_cast<std::int16_t>(xl), static_cast<std::int16_t>(yl),
+                             static_cast<std::int16_t>(xh), static_cast<std::int16_t>(yh),
+                             static_cast<std::uint8_t>(colourArgument(boxes[i].colour))};
+  }
+  if (runHeld_ && size == lastRunSize_ && std::equal(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size),
+                                                     lastRun_.begin())) {
+    bool untouched = true;
+    for (std::size_t j = 0; j < size && untouched; ++j) {
+      const FilledRect& r = run[j];
+      untouched = stamps_.untouchedSince(lastRunClock_, r.xl, r.yl, r.xh, r.yh);
+    }
+    if (untouched) return;  // the pixels still hold what the run leaves
+  }
+  for (std::size_t j = 0; j < size; ++j) {
+    const FilledRect& r = run[j];
+    fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
+  }
+  std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size), lastRun_.begin());
+  lastRunSize_ = size;
+  lastRunClock_ = stamps_.clock();
+  runHeld_ = true;
+}
 
 
 // --- flood fill ---
@@ -481,6 +538,7 @@ void Screen::floodFill(long double x, long double y, long double paintColour, lo
   auto rowOf = [pixels](int row) { return pixels + static_cast<std::size_t>(row) * kScreenWidth; };
 
   if (rowOf(seed.y)[seed.x] == border) return;
+  stamps_.all();  // a fill may reach any pixel
 
   if (fillQueue_.size() < kFillQueueInitial) fillQueue_.resize(kFillQueueInitial);
   std::size_t head = 0, count = 0;
@@ -596,6 +654,7 @@ std::uint8_t* Screen::textCell() {
 }
 
 void Screen::drawGlyph(unsigned char ch) {
+  stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1), 8 * textColumn_ - 1, 8 * textRow_ - 1);
   writeGlyph(textCell(), ch, 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_));
 }
 
@@ -609,6 +668,7 @@ void Screen::newLine() {
   std::uint8_t* p = pixels_.data();
   std::memmove(p, p + kRowBytes, kRowBytes * (kTextWindowRows - 1));
   std::memset(p + kRowBytes * (kTextWindowRows - 1), 0, kRowBytes);
+  stamps_.all();
   textRow_ = kTextWindowRows;
 }
 
@@ -617,6 +677,10 @@ void Screen::printText(std::string_view cp437, bool endLine) {
     // The text fits in its row (the game's always does): no wrap to check per
     // character, one cell after the other.
     const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
+    if (!cp437.empty()) {
+      stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1), 8 * (textColumn_ - 1 + static_cast<int>(cp437.size())) - 1,
+                   8 * textRow_ - 1);
+    }
     std::uint8_t* cell = textCell();
     for (const char ch : cp437) {
       writeGlyph(cell, static_cast<unsigned char>(ch), fill);

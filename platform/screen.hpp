@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/write_stamps.hpp"
+
 namespace marevol {
 
 inline constexpr int kScreenWidth = 640;
@@ -100,6 +102,21 @@ class Screen {
   void fillBoxRelative(Point16 a, std::int16_t dx, std::int16_t dy, std::int16_t colour);
   void fillBoxFromCursor(Point16 b, std::int16_t colour);
 
+  // --- a run of boxes ---
+  // A box of a run: its corners and its colour argument, as fillBox takes them.
+  struct BoxFill {
+    Point16 a, b;
+    std::int16_t colour;
+  };
+  // Fills the boxes in order, as fillBox fills them, but leaves the cursor
+  // and the drawing colour as they are. When the run (as clipped to the
+  // screen, with its colours) is the one filled by the last call and no pixel
+  // of it has been written since, the screen already holds what filling it
+  // would leave, and nothing is written: a caller that draws the same boxes
+  // frame after frame writes them once.
+  void fillBoxRun(const BoxFill* boxes, std::size_t count);
+  static constexpr std::size_t kBoxRunCapacity = 96;
+
   // Colour number at the pixel, or -1 off screen. Does not move the cursor.
   int pixelColour(long double x, long double y) const;
   int cursorX() const { return cursor_.x; }
@@ -165,6 +182,18 @@ class Screen {
   void newLine();
 
   std::vector<std::uint8_t> pixels_;
+  WriteStamps stamps_;
+  // The last run of boxes filled, clipped, with its colour numbers, and the
+  // write that ended it; `runHeld_` while the screen may still hold it.
+  struct FilledRect {
+    std::int16_t xl, yl, xh, yh;
+    std::uint8_t colour;
+    bool operator==(const FilledRect&) const = default;
+  };
+  std::array<FilledRect, kBoxRunCapacity> lastRun_{};
+  std::size_t lastRunSize_ = 0;
+  std::uint64_t lastRunClock_ = 0;
+  bool runHeld_ = false;
   int palette0_ = 0;
   int drawingColour_ = 15;
   int foreground_ = 15;
