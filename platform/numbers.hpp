@@ -58,17 +58,23 @@ inline std::int16_t wrap16(long double whole) {
 // A coordinate given as a number: rounded half to even, then kept in 16 bits.
 inline std::int16_t toCoord(long double v) { return wrap16(roundHalfEven(v)); }
 
-// toCoord of a single-precision value within 16 bits (-32768..32767), found
-// in single precision: adding and taking away 1.5 * 2^23 rounds a float of
-// magnitude below 2^22 to a whole number, ties to even, exactly as rint does.
-// Nothing for any other value (which then takes the extended-precision path,
-// with its clamping or wrapping). Course and panel numbers are nearly always
-// such values.
-inline std::optional<std::int16_t> coord16(float v) {
-  if (!(v >= -32768.0f && v <= 32767.0f)) return std::nullopt;
+// A single-precision value within 16 bits (-32768..32767); false for NaN.
+inline bool within16(float v) { return v >= -32768.0f && v <= 32767.0f; }
+
+// toCoord of a value within16, found in single precision: adding and taking
+// away 1.5 * 2^23 rounds a float of magnitude below 2^22 to a whole number,
+// ties to even, exactly as rint does.
+inline std::int16_t roundedWithin16(float v) {
   constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23
-  const float whole = (v + kRounder) - kRounder;
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(whole));  // exact: whole is in range
+  return static_cast<std::int16_t>(static_cast<std::int32_t>((v + kRounder) - kRounder));  // exact: in range
+}
+
+// toCoord of a single-precision value within 16 bits; nothing for any other
+// value (which then takes the extended-precision path, with its clamping or
+// wrapping). Course and panel numbers are nearly always such values.
+inline std::optional<std::int16_t> coord16(float v) {
+  if (!within16(v)) return std::nullopt;
+  return roundedWithin16(v);
 }
 
 // coord16 of several values at once, with one test for all of them: true and
@@ -77,13 +83,11 @@ inline std::optional<std::int16_t> coord16(float v) {
 // few instructions each instead of a test and branch apiece.
 template <std::size_t N>
 bool coords16(const std::array<float, N>& v, std::array<std::int16_t, N>& out) {
-  bool inRange = true;
-  for (std::size_t i = 0; i < N; ++i)
-    inRange &= static_cast<int>(v[i] >= -32768.0f) & static_cast<int>(v[i] <= 32767.0f);  // false for NaN
-  if (!inRange) return false;
-  constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23, as in coord16
-  for (std::size_t i = 0; i < N; ++i)
-    out[i] = static_cast<std::int16_t>(static_cast<std::int32_t>((v[i] + kRounder) - kRounder));
+  // Bitwise, not logical, so that the values are tested without a branch each.
+  int inRange = 1;
+  for (std::size_t i = 0; i < N; ++i) inRange &= static_cast<int>(within16(v[i]));
+  if (inRange == 0) return false;
+  for (std::size_t i = 0; i < N; ++i) out[i] = roundedWithin16(v[i]);
   return true;
 }
 

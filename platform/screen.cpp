@@ -480,15 +480,18 @@ void Screen::fillBoxFromCursor(Point16 b, std::int16_t colour) { fillBox(cursor_
 void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
   std::array<FilledRect, kBoxRunCapacity> run;
   std::size_t size = 0;
+  auto fillRun = [&] {
+    for (std::size_t j = 0; j < size; ++j) {
+      const FilledRect& r = run[j];
+      fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
+    }
+  };
   for (std::size_t i = 0; i < count; ++i) {
     int xl, yl, xh, yh;
     if (!clipBox(boxes[i].a, boxes[i].b, xl, yl, xh, yh)) continue;  // paints nothing
     if (size == kBoxRunCapacity) {
       // Too long to remember: every box filled in order, and nothing held.
-      for (std::size_t j = 0; j < size; ++j) {
-        const FilledRect& r = run[j];
-        fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
-      }
+      fillRun();
       for (std::size_t j = i; j < count; ++j)
         fillRect(pixels_.data(), stamps_, boxes[j].a, boxes[j].b, colourArgument(boxes[j].colour));
       runHeld_ = false;
@@ -507,10 +510,7 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
     }
     if (untouched) return;  // the pixels still hold what the run leaves
   }
-  for (std::size_t j = 0; j < size; ++j) {
-    const FilledRect& r = run[j];
-    fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
-  }
+  fillRun();
   std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size), lastRun_.begin());
   lastRunSize_ = size;
   lastRunClock_ = stamps_.clock();

@@ -18,6 +18,8 @@ namespace marevol {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 200;
+static_assert(WriteStamps::kColumns * WriteStamps::kTileWidth == kScreenWidth &&
+              WriteStamps::kRows * WriteStamps::kTileHeight == kScreenHeight);
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextColumns = 80;
 

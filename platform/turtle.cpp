@@ -377,6 +377,14 @@ bool hasAbsoluteMove(std::string_view commands) {
   return false;
 }
 
+// The pieces joined in the cache's buffer, which keeps its storage.
+std::string_view joined(TurtleCache& cache, std::initializer_list<std::string_view> pieces) {
+  std::string& text = cache.joinBuffer();
+  text.clear();
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
 // A string (without an absolute move) worked out from an entry.
 TurtleProgram workOut(std::string_view text, const TurtleEntry& entry) {
   TurtleProgram program;
@@ -425,9 +433,7 @@ void drawKeyedTurtle(Screen& screen, TurtleKey key, std::initializer_list<std::s
   const TurtleEntry entry = entryOf(screen);
   const TurtleProgram* program = cache.find(key, entry);
   if (program == nullptr) {
-    std::string& text = cache.joinBuffer();
-    text.clear();
-    for (std::string_view piece : pieces) text.append(piece);
+    const std::string_view text = joined(cache, pieces);
     if (hasAbsoluteMove(text)) {
       drawTurtle(screen, cache, text);
       return;
@@ -444,10 +450,7 @@ std::optional<int> fourDigitWhole(long double v) {
 
 void drawTurtle(Screen& screen, std::initializer_list<std::string_view> pieces) {
   TurtleCache& cache = screen.turtleCache();
-  std::string& text = cache.joinBuffer();
-  text.clear();
-  for (std::string_view piece : pieces) text.append(piece);
-  drawTurtle(screen, cache, text);
+  drawTurtle(screen, cache, joined(cache, pieces));
 }
 
 }  // namespace marevol

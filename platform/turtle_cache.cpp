@@ -30,6 +30,11 @@ std::uint32_t floatBits(float v) {
   return bits;
 }
 
+// A hash taken on by an entry's words.
+std::uint64_t withEntry(std::uint64_t h, const TurtleEntryBits& entry) {
+  return mix(mix(mix(h, entry.flags), entry.factors), entry.ky);
+}
+
 // The text eight bytes at a time, then the entry's words.
 std::uint64_t keyHash(std::string_view text, const TurtleEntryBits& entry) {
   std::uint64_t h = mix(0, text.size());
@@ -48,12 +53,11 @@ std::uint64_t keyHash(std::string_view text, const TurtleEntryBits& entry) {
     for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     h = mix(h, word);
   }
-  return mix(mix(mix(h, entry.flags), entry.factors), entry.ky);
+  return withEntry(h, entry);
 }
 
 std::uint64_t keyHash(TurtleKey key, const TurtleEntryBits& entry) {
-  const std::uint64_t h = mix(mix(~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(key.space)), key.value);
-  return mix(mix(mix(h, entry.flags), entry.factors), entry.ky);
+  return withEntry(mix(mix(~std::uint64_t{0}, reinterpret_cast<std::uintptr_t>(key.space)), key.value), entry);
 }
 
 }  // namespace
