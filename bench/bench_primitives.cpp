@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.hpp"
-#include "flow/course_file.hpp"
-#include "platform/screen.hpp"
-#include "platform/turtle.hpp"
+#include "state/course_file.hpp"
+#include "machine/screen.hpp"
+#include "machine/turtle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::bench {

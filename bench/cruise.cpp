@@ -8,8 +8,9 @@
 #include <unordered_set>
 
 #include "bench/session.hpp"
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
+#include "flow/run_game.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
 #include "platform/script.hpp"
 
 namespace marevol::bench {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.hpp"
+#include "machine/keyboard.hpp"
 
 namespace marevol::bench {
 

@@ -12,9 +12,9 @@
 
 #include "display/course_view.hpp"
 #include "display/wind_arrow.hpp"
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
-#include "platform/turtle.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol::bench {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol::bench {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "support/quiet_headless.hpp"

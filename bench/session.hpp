@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,7 +12,7 @@ string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
 
 # There is no libpng for wasm: pictures leave the page through its canvas.
 get_target_property(web_core_sources marevol_core SOURCES)
-list(FILTER web_core_sources EXCLUDE REGEX "platform/png_writer\\.cpp$")
+list(FILTER web_core_sources EXCLUDE REGEX "program/png_writer\\.cpp$")
 set_property(TARGET marevol_core PROPERTY SOURCES ${web_core_sources})
 target_link_libraries(marevol_core PRIVATE marevol_warnings)
 
@@ -22,7 +22,7 @@ add_executable(marevol
   platform/web/page.cpp
   platform/web/page_stream.cpp
   platform/web/web_backend.cpp
-  platform/web/web_main.cpp)
+  app/web_main.cpp)
 target_link_libraries(marevol PRIVATE marevol_core marevol_warnings)
 # Blocking calls let the page run through asyncify (emscripten_sleep and the
 # page's own waits); the page reaches the files through FS.

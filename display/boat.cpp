@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
-#include "platform/turtle.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "flow/race_state.hpp"
-#include "platform/screen.hpp"
+#include "state/race_state.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

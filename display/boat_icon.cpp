@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/boat.hpp"
-#include "platform/turtle.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/screen.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

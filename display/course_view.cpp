@@ -1,6 +1,6 @@
 #include "display/course_view.hpp"
 
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

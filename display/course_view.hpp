@@ -1,8 +1,8 @@
 // Drawing the scrolled course and its finish line.
 #pragma once
 
-#include "flow/race_state.hpp"
-#include "platform/screen.hpp"
+#include "state/race_state.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

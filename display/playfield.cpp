@@ -1,6 +1,6 @@
 #include "display/playfield.hpp"
 
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

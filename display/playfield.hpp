@@ -1,8 +1,8 @@
 // The instrument panel: its bars, motor and lives texts, and the wind's name.
 #pragma once
 
-#include "flow/race_state.hpp"
-#include "platform/screen.hpp"
+#include "state/race_state.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

@@ -1,6 +1,6 @@
 #include "display/wind_arrow.hpp"
 
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

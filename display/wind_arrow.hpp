@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/screen.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/fatal.hpp"
-#include "platform/trace.hpp"
+#include "machine/fatal.hpp"
+#include "program/trace.hpp"
 
 namespace marevol {
 

@@ -1,7 +1,7 @@
 // Reading courses from the open course file into the obstacle table.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -1,8 +1,8 @@
 #include "flow/race_end.hpp"
 
 #include "flow/course_loading.hpp"
-#include "flow/race_rules.hpp"
-#include "platform/trace.hpp"
+#include "state/race_rules.hpp"
+#include "program/trace.hpp"
 #include "sim/frame_loop.hpp"
 
 namespace marevol {

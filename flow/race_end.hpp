@@ -1,7 +1,7 @@
 // Crash, course completion and the two endings of the game.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -3,7 +3,7 @@
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
 #include "flow/course_loading.hpp"
-#include "flow/race_rules.hpp"
+#include "state/race_rules.hpp"
 #include "sim/frame_loop.hpp"
 
 namespace marevol {

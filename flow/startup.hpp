@@ -1,7 +1,7 @@
 // Start-up: from launch to the first frame, with the title and the F10 prompt.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

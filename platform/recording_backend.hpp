@@ -34,7 +34,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 
 namespace marevol {
 

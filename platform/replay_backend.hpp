@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 

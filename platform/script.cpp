@@ -1,6 +1,6 @@
 #include "platform/script.hpp"
 
-#include "platform/cp437.hpp"
+#include "program/cp437.hpp"
 
 #include <array>
 #include <cstdio>

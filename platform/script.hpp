@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.hpp"
-#include "platform/printable.hpp"
+#include "machine/backend.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os_file.hpp"
-#include "platform/printable.hpp"
+#include "os/os_file.hpp"
+#include "program/printable.hpp"
 #include "platform/recording_backend.hpp"
 
 namespace marevol {

@@ -1,7 +1,7 @@
 // Helm, sail and motor: 200 key polls per frame.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -1,7 +1,7 @@
 // The race: frames one after another, each a fixed sequence of steps.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 
 namespace marevol {
 

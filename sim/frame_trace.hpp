@@ -1,7 +1,7 @@
 // One trace object per race frame, written when the frame is left.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <optional>
 
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
-#include "platform/turtle.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol {
 

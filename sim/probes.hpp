@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

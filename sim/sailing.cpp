@@ -1,7 +1,7 @@
 #include "sim/sailing.hpp"
 
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "flow/race_state.hpp"
+#include "state/race_state.hpp"
 
 namespace marevol {
 

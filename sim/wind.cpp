@@ -2,8 +2,8 @@
 
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

@@ -1,7 +1,7 @@
 // The wind: a dice per frame that may turn it, weaken it or freshen it.
 #pragma once
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -1,8 +1,8 @@
 #include "support/course_records.hpp"
 
 #include "flow/course_loading.hpp"
-#include "flow/game.hpp"
-#include "platform/fatal.hpp"
+#include "state/game.hpp"
+#include "machine/fatal.hpp"
 #include "support/quiet_headless.hpp"
 
 namespace marevol::support {

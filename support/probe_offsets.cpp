@@ -1,7 +1,7 @@
 #include "support/probe_offsets.hpp"
 
-#include "flow/game.hpp"
-#include "flow/race_rules.hpp"
+#include "state/game.hpp"
+#include "state/race_rules.hpp"
 #include "sim/probes.hpp"
 #include "support/quiet_headless.hpp"
 

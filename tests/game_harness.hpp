@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.hpp"
-#include "platform/fatal.hpp"
+#include "flow/run_game.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "support/quiet_headless.hpp"
 #include "support/temp_dir.hpp"
 #include "support/trace_fields.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 #include "flow/startup.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "support/quiet_headless.hpp"

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 #include "flow/startup.hpp"
 #include "game_harness.hpp"
-#include "platform/font.hpp"
-#include "platform/random.hpp"
+#include "machine/font.hpp"
+#include "machine/random.hpp"
 #include "sim/frame_loop.hpp"
 
 namespace marevol::testing {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "display/boat.hpp"
-#include "platform/fatal.hpp"
-#include "platform/numbers.hpp"
-#include "platform/turtle.hpp"
+#include "machine/fatal.hpp"
+#include "machine/numbers.hpp"
+#include "machine/turtle.hpp"
 #include "race_fixture.hpp"
 #include "sim/probes.hpp"
 

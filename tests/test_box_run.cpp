@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.hpp"
-#include "platform/turtle.hpp"
+#include "machine/screen.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol {
 namespace {

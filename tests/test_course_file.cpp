@@ -1,4 +1,4 @@
-#include "flow/course_file.hpp"
+#include "state/course_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 
 namespace marevol {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game_harness.hpp"
-#include "platform/course_file_location.hpp"
+#include "program/course_file_location.hpp"
 
 namespace marevol {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "program/cp437.hpp"
 
 namespace marevol {
 namespace {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "flow/course_file.hpp"
-#include "flow/game.hpp"
+#include "state/course_file.hpp"
+#include "flow/run_game.hpp"
 #include "game_harness.hpp"
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
-#include "platform/keyboard.hpp"
+#include "machine/keyboard.hpp"
 #include "platform/script.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 
 namespace marevol {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "support/process_memory.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_dump.hpp"
-#include "platform/screen.hpp"
+#include "machine/image_dump.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 namespace {

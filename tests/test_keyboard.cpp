@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keyboard.hpp"
+#include "machine/keyboard.hpp"
 
 namespace marevol {
 namespace {

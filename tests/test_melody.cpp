@@ -1,11 +1,11 @@
-#include "platform/melody.hpp"
+#include "machine/melody.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 
 namespace marevol {
 namespace {

@@ -1,4 +1,4 @@
-#include "flow/number_reader.hpp"
+#include "state/number_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/random.hpp"
+#include "machine/random.hpp"
 
 #include <gtest/gtest.h>
 

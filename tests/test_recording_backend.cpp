@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"

@@ -1,7 +1,7 @@
 // Rules of the screen service that only a particular picture shows.
 #include <gtest/gtest.h>
 
-#include "platform/screen.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fatal.hpp"
-#include "platform/font.hpp"
-#include "platform/screen.hpp"
+#include "machine/fatal.hpp"
+#include "machine/font.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "sim/sailing.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
-#include "platform/service.hpp"
-#include "platform/trace.hpp"
+#include "machine/service.hpp"
+#include "program/trace.hpp"
 
 namespace marevol {
 namespace {

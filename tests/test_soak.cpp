@@ -23,12 +23,12 @@
 #include <sstream>
 #include <string>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "fuzz/targets/race_watch.hpp"
 #include "game_harness.hpp"
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "support/process_memory.hpp"
 #include "support/quiet_headless.hpp"
 

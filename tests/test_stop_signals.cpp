@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/stop_signals.hpp"
+#include "os/stop_signals.hpp"
 
 namespace marevol {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/turtle.hpp"
+#include "machine/turtle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
-#include "platform/numbers.hpp"
-#include "platform/screen.hpp"
+#include "machine/fatal.hpp"
+#include "machine/numbers.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.hpp"
-#include "platform/screen.hpp"
-#include "platform/turtle.hpp"
-#include "platform/turtle_cache.hpp"
+#include "machine/fatal.hpp"
+#include "machine/screen.hpp"
+#include "machine/turtle.hpp"
+#include "machine/turtle_cache.hpp"
 
 namespace marevol {
 namespace {

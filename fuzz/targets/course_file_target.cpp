@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "flow/course_loading.hpp"
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "flow/startup.hpp"
 #include "fuzz/targets/fuzz_targets.hpp"
 #include "fuzz/targets/race_watch.hpp"
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/headless/headless_backend.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "sim/frame_loop.hpp"
 #include "support/quiet_headless.hpp"
 #include "support/temp_dir.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/race_state.hpp"
+#include "state/race_state.hpp"
 
 namespace marevol::fuzz {
 

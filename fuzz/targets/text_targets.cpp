@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/number_reader.hpp"
+#include "state/number_reader.hpp"
 #include "fuzz/targets/fuzz_targets.hpp"
-#include "platform/fatal.hpp"
-#include "platform/melody.hpp"
-#include "platform/screen.hpp"
+#include "machine/fatal.hpp"
+#include "machine/melody.hpp"
+#include "machine/screen.hpp"
 #include "platform/script.hpp"
 #include "platform/script_file.hpp"
-#include "platform/service.hpp"
-#include "platform/turtle.hpp"
+#include "machine/service.hpp"
+#include "machine/turtle.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::fuzz {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/targets/fuzz_targets.hpp"
-#include "platform/program_options.hpp"
+#include "app/program_options.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/diagnosis.hpp"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/fatal.hpp"
-#include "platform/stop_signals.hpp"
+#include "machine/fatal.hpp"
+#include "os/stop_signals.hpp"
 
 namespace marevol {
 

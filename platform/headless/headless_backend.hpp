@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 #include "platform/script.hpp"
 #include "platform/script_source.hpp"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/os_file.hpp"
-#include "platform/os_time.hpp"
+#include "os/os_file.hpp"
+#include "os/os_time.hpp"
 
 namespace marevol::sdl {
 

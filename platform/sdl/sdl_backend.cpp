@@ -26,13 +26,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/fatal.hpp"
-#include "platform/file_replace.hpp"
-#include "platform/os_time.hpp"
-#include "platform/png_writer.hpp"
-#include "platform/printable.hpp"
-#include "platform/stop_signals.hpp"
+#include "program/cp437.hpp"
+#include "machine/fatal.hpp"
+#include "os/file_replace.hpp"
+#include "os/os_time.hpp"
+#include "program/png_writer.hpp"
+#include "program/printable.hpp"
+#include "os/stop_signals.hpp"
 #include "platform/sdl/key_repeat.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/sdl/sdl_audio.hpp"

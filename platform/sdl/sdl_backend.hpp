@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.hpp"
-#include "platform/screen.hpp"
+#include "machine/backend.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/os_file.hpp"
+#include "os/os_file.hpp"
 
 namespace marevol::sdl {
 

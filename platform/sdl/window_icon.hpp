@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen.hpp"
+#include "machine/screen.hpp"
 
 namespace marevol::sdl {
 

@@ -1,6 +1,6 @@
 #include "platform/web/key_entry.hpp"
 
-#include "platform/cp437.hpp"
+#include "program/cp437.hpp"
 
 namespace marevol {
 

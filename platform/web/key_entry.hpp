@@ -2,7 +2,7 @@
 // makes them); this turns one into the key-down the game receives.
 #pragma once
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 
 namespace marevol {
 

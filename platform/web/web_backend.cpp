@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/web/key_entry.hpp"
 #include "platform/web/page.hpp"
 

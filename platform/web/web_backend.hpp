@@ -13,7 +13,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 
 namespace marevol {
 

@@ -14,19 +14,58 @@ check() {
   fi
 }
 
-check "a display/ header includes flow/game.hpp" \
-  "$(grep -Hn '#include "flow/game.hpp"' display/*.hpp || true)"
-check "flow/ includes a backend" \
-  "$(grep -Hn '#include "platform/\(headless\|sdl\|web\|os\)/' flow/* || true)"
-check "flow/ includes display/ beyond what start-up draws" \
-  "$(grep -Hn '#include "display/' flow/* | grep -v '^flow/startup\.cpp:[0-9]*:#include "display/\(playfield\|wind_arrow\)\.hpp"' || true)"
-check "display/ includes more of flow/ than the race state and its rules" \
-  "$(grep -Hn '#include "flow/' display/* | grep -v 'flow/race_\(state\|rules\)\.hpp"' || true)"
-check "game code includes SDL, a tool, the support library, tests, benchmarks or fuzz targets" \
-  "$(grep -Hn '#include [<"]\(SDL\|tools/\|support/\|tests/\|bench/\|fuzz/\)' flow/* sim/* display/* || true)"
-# (The browser build's main, like main.cpp, puts the game together.)
-check "platform/ includes game code" \
-  "$(grep -Hn '#include "\(flow\|sim\|display\)/' platform/*.?pp platform/*/*.?pp | grep -v '^platform/web/web_main\.cpp:' || true)"
+# The files of the tree: what git tracks (and new files not ignored), or
+# outside a checkout every file but those of a build folder (one that holds a
+# CMakeCache.txt), so that a build folder of any name is never read.
+tracked() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files --cached --others --exclude-standard -- "$@" | sort -u
+  else
+    local builds
+    builds=$(find . -name CMakeCache.txt -not -path './.git/*' -printf '%h\n' | sed 's#^\./##')
+    find . -type f -not -path './.git/*' | sed 's#^\./##' | while IFS= read -r f; do
+      local b skip=0
+      for b in $builds; do [[ $f == "$b"/* ]] && skip=1; done
+      [ "$skip" = 1 ] && continue
+      for pattern in "$@"; do
+        # shellcheck disable=SC2053
+        if [[ $f == $pattern ]]; then echo "$f"; break; fi
+      done
+    done
+  fi
+}
+
+# The floors: each folder includes only the folders of its row (and itself).
+declare -A may_include=(
+  [app]="flow sim display state platform machine program os"
+  [flow]="sim display state machine program os"
+  [sim]="display state machine program os"
+  [display]="state machine"
+  [state]="machine program os"
+  [platform]="machine program os"
+  [machine]="program os"
+  [program]="os"
+  [os]=""
+)
+project_folders=" app flow sim display state platform machine program os support tools tests bench fuzz "
+for floor in app flow sim display state platform machine program os; do
+  allowed=" $floor ${may_include[$floor]} "
+  offending=""
+  while IFS= read -r f; do
+    [ -f "$f" ] || continue
+    while IFS=: read -r line target; do
+      folder=${target%%/*}
+      case "$project_folders" in *" $folder "*) ;; *) continue ;; esac
+      case "$allowed" in *" $folder "*) ;; *) offending+="$f:$line: includes $target"$'\n' ;; esac
+    done < <(grep -no '^#include "[^"]*"' "$f" | sed 's/#include "\(.*\)"/\1/')
+  done < <(tracked "$floor/*.cpp" "$floor/*.hpp")
+  check "$floor/ includes a folder that is not below it (it may include: ${may_include[$floor]:-nothing of the project})" \
+    "${offending%$'\n'}"
+done
+
+check "game code includes SDL, the browser's or the system's own headers" \
+  "$(tracked 'flow/*' 'sim/*' 'display/*' 'state/*' 'machine/*' 'program/*' |
+     xargs grep -Hn '#include [<"]\(SDL\|windows\.h\|dirent\.h\|sys/\|unistd\.h\|fcntl\.h\|emscripten\)' || true)"
 
 check "a file(GLOB) in the build: list the files by name" \
   "$(grep -Hn 'file(GLOB' CMakeLists.txt cmake/*.cmake || true)"
@@ -40,7 +79,7 @@ while IFS= read -r f; do
     fuzz/entry/*) name=$(basename "$f" .cpp); grep -q "foreach(name .*\b$name\b" CMakeLists.txt || unlisted+="$f"$'\n' ;;
     *) grep -qF "$f" CMakeLists.txt cmake/*.cmake || unlisted+="$f"$'\n' ;;
   esac
-done < <(find . -name '*.cpp' -not -path './build*' -not -path './.git/*' | sort)
+done < <(tracked '*.cpp' | sort)
 check "source files not listed in CMakeLists.txt" "${unlisted%$'\n'}"
 unlisted=""
 for f in tests/programs/*.sh; do

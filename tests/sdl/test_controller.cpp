@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "platform/sdl/sdl_backend.hpp"
-#include "platform/service.hpp"
-#include "platform/trace.hpp"
+#include "machine/service.hpp"
+#include "program/trace.hpp"
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/trace_fields.hpp"

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "display/course_view.hpp"
-#include "flow/course_file.hpp"
-#include "flow/number_reader.hpp"
-#include "flow/race_rules.hpp"
-#include "platform/fatal.hpp"
-#include "platform/numbers.hpp"
+#include "state/course_file.hpp"
+#include "state/number_reader.hpp"
+#include "state/race_rules.hpp"
+#include "machine/fatal.hpp"
+#include "machine/numbers.hpp"
 #include "sim/probes.hpp"
 #include "support/course_records.hpp"
 #include "support/probe_offsets.hpp"

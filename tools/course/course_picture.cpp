@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "display/course_view.hpp"
-#include "flow/race_rules.hpp"
+#include "state/race_rules.hpp"
 #include "tools/course/course_screen.hpp"
 
 namespace marevol {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 
 namespace marevol {
 

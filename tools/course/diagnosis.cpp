@@ -7,8 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/file_replace.hpp"
-#include "platform/trace.hpp"
+#include "os/file_replace.hpp"
+#include "program/trace.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/file_bytes.hpp"
 #include "tools/course/mends.hpp"

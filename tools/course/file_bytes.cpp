@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/os_file.hpp"
+#include "os/os_file.hpp"
 
 namespace marevol {
 

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.hpp"
-#include "platform/os_console.hpp"
-#include "platform/os_file.hpp"
-#include "platform/output_file.hpp"
-#include "platform/output_guard.hpp"
-#include "platform/printable.hpp"
+#include "os/file_replace.hpp"
+#include "os/os_console.hpp"
+#include "os/os_file.hpp"
+#include "program/output_file.hpp"
+#include "program/output_guard.hpp"
+#include "program/printable.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/diagnosis.hpp"

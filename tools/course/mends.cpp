@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "flow/race_state.hpp"
-#include "platform/file_replace.hpp"
+#include "state/race_state.hpp"
+#include "os/file_replace.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/line_ends.hpp"
 

@@ -1,6 +1,6 @@
 #include "tools/course/picture_png.hpp"
 
-#include "platform/image_dump.hpp"
+#include "machine/image_dump.hpp"
 
 namespace marevol {
 

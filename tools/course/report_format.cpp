@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "tools/course/course_text.hpp"
 
 namespace marevol {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/file_replace.hpp"
+#include "os/file_replace.hpp"
 
 namespace marevol {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/file_replace.hpp"
-#include "platform/printable.hpp"
+#include "os/file_replace.hpp"
+#include "program/printable.hpp"
 #include "platform/script.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/report_format.hpp"

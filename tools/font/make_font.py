@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates platform/font_data.cpp: the 8x8 glyphs of code page 437.
+"""Generates machine/font_data.cpp: the 8x8 glyphs of code page 437.
 
 The glyphs come from the console font Uni2-VGA8.psf.gz of Debian's
 console-setup-linux package (console fonts are in the public domain). The font
@@ -8,7 +8,7 @@ Unicode character and the glyph that the table gives for it is taken. Code
 points without a glyph of their own get a similar glyph (FALLBACKS below);
 they are listed in the generated file.
 
-Usage: make_font.py [path/to/Uni2-VGA8.psf.gz] > platform/font_data.cpp
+Usage: make_font.py [path/to/Uni2-VGA8.psf.gz] > machine/font_data.cpp
 """
 
 import gzip
@@ -176,7 +176,7 @@ def main():
     else:
         out.append("// Every code point has a glyph of its own in the font.")
     out.append("")
-    out.append('#include "platform/font.hpp"')
+    out.append('#include "machine/font.hpp"')
     out.append("")
     out.append("namespace marevol {")
     out.append("")

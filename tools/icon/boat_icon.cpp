@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/boat_icon.hpp"
-#include "platform/png_writer.hpp"
+#include "program/png_writer.hpp"
 
 int main(int argc, char** argv) {
   using namespace marevol;

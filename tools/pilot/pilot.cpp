@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.hpp"
-#include "platform/file_replace.hpp"
-#include "platform/trace.hpp"
+#include "flow/run_game.hpp"
+#include "os/file_replace.hpp"
+#include "program/trace.hpp"
 #include "tools/search/plan_player.hpp"
 #include "tools/search/replay_script.hpp"
 

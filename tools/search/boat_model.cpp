@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "flow/race_rules.hpp"
-#include "platform/numbers.hpp"
+#include "state/race_rules.hpp"
+#include "machine/numbers.hpp"
 #include "sim/sailing.hpp"
 
 namespace marevol {

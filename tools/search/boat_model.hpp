@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "flow/race_state.hpp"
+#include "state/race_state.hpp"
 #include "tools/search/course_model.hpp"
 #include "tools/search/wind_forecast.hpp"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <queue>
 
-#include "platform/numbers.hpp"
+#include "machine/numbers.hpp"
 #include "sim/probes.hpp"
 
 namespace marevol {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "flow/race_rules.hpp"
-#include "flow/race_state.hpp"
-#include "platform/screen.hpp"
+#include "state/race_rules.hpp"
+#include "state/race_state.hpp"
+#include "machine/screen.hpp"
 #include "support/probe_offsets.hpp"
 
 namespace marevol {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "platform/script.hpp"
 #include "tools/search/replay_script.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 #include "tools/search/beam_search.hpp"
 #include "tools/search/course_model.hpp"
 #include "tools/search/plan_player.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/fatal.hpp"
+#include "machine/fatal.hpp"
 #include "platform/script.hpp"
 
 namespace marevol {

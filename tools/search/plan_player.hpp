@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/game.hpp"
+#include "state/game.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "support/quiet_headless.hpp"
 #include "tools/search/beam_search.hpp"

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "flow/game.hpp"
+#include "flow/run_game.hpp"
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
-#include "platform/trace.hpp"
+#include "program/trace.hpp"
 #include "support/quiet_headless.hpp"
 #include "support/trace_fields.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "machine/backend.hpp"
 #include "tools/search/boat_model.hpp"
 
 namespace marevol {

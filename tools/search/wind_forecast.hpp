@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "flow/game.hpp"
-#include "platform/backend.hpp"
+#include "state/game.hpp"
+#include "machine/backend.hpp"
 
 namespace marevol {
 

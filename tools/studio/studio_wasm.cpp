@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.hpp"
-#include "platform/trace.hpp"
+#include "machine/screen.hpp"
+#include "program/trace.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_picture.hpp"
 #include "tools/course/diagnosis.hpp"

@@ -1,9 +1,0 @@
-// Standard streams on POSIX systems: already as wanted.
-
-#include "platform/os_console.hpp"
-
-namespace marevol::os {
-
-void prepareStandardStreams() {}
-
-}  // namespace marevol::os
