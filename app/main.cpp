@@ -17,24 +17,24 @@
 #include <string>
 #include <vector>
 
+#include "app/program_options.hpp"
 #include "display/boat_icon.hpp"
-#include "state/course_file.hpp"
 #include "flow/run_game.hpp"
-#include "program/course_file_location.hpp"
 #include "machine/fatal.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "machine/image_dump.hpp"
 #include "os/os_console.hpp"
-#include "program/output_file.hpp"
-#include "program/output_guard.hpp"
-#include "program/printable.hpp"
-#include "app/program_options.hpp"
+#include "os/stop_signals.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
 #include "platform/script.hpp"
 #include "platform/script_file.hpp"
-#include "os/stop_signals.hpp"
+#include "program/course_file_location.hpp"
+#include "program/output_file.hpp"
+#include "program/output_guard.hpp"
+#include "program/printable.hpp"
 #include "program/trace.hpp"
+#include "state/course_file.hpp"
 #if MAREVOL_HAVE_SDL
 #include "platform/sdl/sdl_backend.hpp"
 #endif
@@ -66,8 +66,7 @@ std::unique_ptr<ScriptSource> loadScript(const Options& o, const std::string& pa
   if (info.recording && !info.complete) {
     if (!o.partial)
       throw UsageError{printableText(path) + ": the recording was cut short at line " + std::to_string(info.lines) +
-                       " (it has no end line \"" + kRecordingEnd +
-                       "N\"); --partial plays the part that is there"};
+                       " (it has no end line \"" + kRecordingEnd + "N\"); --partial plays the part that is there"};
     // The part that is there: up to the last frame it reached.
     if (!frameLimit) frameLimit = std::max<std::uint64_t>(info.lastFrame, 1);
   }
@@ -245,8 +244,10 @@ int main(int argc, char** argv) {
     OptionsAction action = OptionsAction::Run;
     const Options o = parseOptions(argc, argv, action);
     if (action != OptionsAction::Run) {
-      if (action == OptionsAction::Help) std::cout << kUsage;
-      else std::cout << "marevol " << MAREVOL_VERSION << "\n";
+      if (action == OptionsAction::Help)
+        std::cout << kUsage;
+      else
+        std::cout << "marevol " << MAREVOL_VERSION << "\n";
       // --help, --version: their text must have reached its reader.
       std::string reason;
       if (finishStandardOutput(reason)) return 0;

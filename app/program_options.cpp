@@ -128,31 +128,47 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
       action = OptionsAction::Version;
       return o;
     }
-    if (a == "--headless") o.headless = true;
-    else if (a == "--quiet") o.quiet = true;
-    else if (a == "--partial") o.partial = true;
-    else if (a == "--course-file") o.courseFile = fileValue(a);
-    else if (a == "--script") o.scriptPath = fileValue(a);
-    else if (a == "--replay") o.replayPath = fileValue(a);
-    else if (a == "--record") o.recordPath = fileValue(a);
-    else if (a == "--trace") o.tracePath = fileValue(a);
-    else if (a == "--dump-screen") o.dumpPath = fileValue(a);
-    else if (a == "--screenshot") o.screenshotPath = fileValue(a);
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--quiet")
+      o.quiet = true;
+    else if (a == "--partial")
+      o.partial = true;
+    else if (a == "--course-file")
+      o.courseFile = fileValue(a);
+    else if (a == "--script")
+      o.scriptPath = fileValue(a);
+    else if (a == "--replay")
+      o.replayPath = fileValue(a);
+    else if (a == "--record")
+      o.recordPath = fileValue(a);
+    else if (a == "--trace")
+      o.tracePath = fileValue(a);
+    else if (a == "--dump-screen")
+      o.dumpPath = fileValue(a);
+    else if (a == "--screenshot")
+      o.screenshotPath = fileValue(a);
     else if (a == "--frames") {
       o.frames = parseCount(a, value(a));
       if (*o.frames == 0) throw UsageError{"--frames needs a whole number from 1 (the frames to play)"};
-    }
-    else if (a == "--clock-start") o.clockStart = parseClock(value(a));
-    else if (a == "--start-course") o.startCourse = parseStartCourse(value(a));
+    } else if (a == "--clock-start")
+      o.clockStart = parseClock(value(a));
+    else if (a == "--start-course")
+      o.startCourse = parseStartCourse(value(a));
     else if (a == "--scale") {
       const auto n = parseCount(a, value(a));
       if (n < 1 || n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
       o.scale = static_cast<int>(n);
-    } else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--no-aspect") o.noAspect = true;
-    else if (a == "--mute") o.mute = true;
-    else if (a == "--fps") o.fps = parseRate(a, value(a));
-    else throw UsageError{"unknown option " + printableText(a)};
+    } else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--no-aspect")
+      o.noAspect = true;
+    else if (a == "--mute")
+      o.mute = true;
+    else if (a == "--fps")
+      o.fps = parseRate(a, value(a));
+    else
+      throw UsageError{"unknown option " + printableText(a)};
   }
   for (int first = i; i < argc; ++i) {
     if (i > first) o.commandLine += ' ';
@@ -161,6 +177,5 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
   if (!o.scriptPath.empty() && !o.replayPath.empty()) throw UsageError{"give --script or --replay, not both"};
   return o;
 }
-
 
 }  // namespace marevol

@@ -16,10 +16,10 @@
 #include "platform/replay_backend.hpp"
 #include "platform/script_file.hpp"
 #include "platform/script_source.hpp"
-#include "program/trace.hpp"
 #include "platform/web/page.hpp"
 #include "platform/web/page_stream.hpp"
 #include "platform/web/web_backend.hpp"
+#include "program/trace.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Whole frames, the parts of a frame, the course drawing's growth with the
 // number and size of obstacles, and start-up to the first frame.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
-
-#include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.hpp"
 #include "bench/courses.hpp"
@@ -36,7 +36,7 @@ struct Cycle {
   std::unique_ptr<Session> session;
   std::optional<Snapshot> start, middle;
   std::vector<std::vector<KeyDown>> keys;
-  std::size_t index = 0;  // frame of the cycle being run (its keys are handed over)
+  std::size_t index = 0;            // frame of the cycle being run (its keys are handed over)
   std::vector<std::int64_t> paint;  // pixel writes of each frame of the cycle
   std::vector<float> scrolls;       // scroll at the start of each frame
   PaintCount sum;
@@ -79,7 +79,9 @@ Cycle& cycleFor(const std::string& name) {
   return *cycles.emplace(name, std::move(c)).first->second;
 }
 
-double perFrame(std::int64_t total, const Cycle& c) { return static_cast<double>(total) / static_cast<double>(c.length()); }
+double perFrame(std::int64_t total, const Cycle& c) {
+  return static_cast<double>(total) / static_cast<double>(c.length());
+}
 
 void frameBenchmark(benchmark::State& state, const std::string& name) {
   Cycle& c = cycleFor(name);
@@ -114,7 +116,8 @@ void frameBenchmark(benchmark::State& state, const std::string& name) {
     cycleSum += c.paint[i];
     if (i < part) partSum += c.paint[i];
   }
-  const double painted = (static_cast<double>(whole) * static_cast<double>(cycleSum) + static_cast<double>(partSum)) / n;
+  const double painted =
+      (static_cast<double>(whole) * static_cast<double>(cycleSum) + static_cast<double>(partSum)) / n;
   // The memset bound scales with the pixels written. It is timed right after
   // the frames, so that both meet the same load on a shared machine.
   c.boundNs = memsetBoundNs(c.paint, 0.1);
@@ -253,13 +256,11 @@ void BM_DrawCourseScaling(benchmark::State& state) {
     drawCourse(screen, st);
   }
   state.counters["painted_px"] = static_cast<double>(painted[0] + painted[1]) / 2;
-  state.counters["px/s"] = benchmark::Counter(
-      static_cast<double>(painted[0] + painted[1]) / 2 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["px/s"] =
+      benchmark::Counter(static_cast<double>(painted[0] + painted[1]) / 2 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawCourseScaling)
-    ->ArgNames({"n", "size"})
-    ->ArgsProduct({{1, 10, 30}, {0, 1, 2, 3}});
+BENCHMARK(BM_DrawCourseScaling)->ArgNames({"n", "size"})->ArgsProduct({{1, 10, 30}, {0, 1, 2, 3}});
 
 // --- start-up to the first frame ---
 

@@ -3,6 +3,8 @@
 //   marevol_bench --make-run COURSE DIR FRAMES
 // writes DIR/marevol.dat (the course: heaviest, synthetic30 or sparse) and
 // DIR/run.script (cruise autopilot keys that keep the boat racing for FRAMES frames).
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "bench/allocation_count.hpp"
 #include "bench/courses.hpp"

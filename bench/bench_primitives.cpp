@@ -1,16 +1,16 @@
 // The drawing primitives, turtle strings and the course file reader.
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
 #include "bench/allocation_count.hpp"
-#include "state/course_file.hpp"
 #include "machine/screen.hpp"
 #include "machine/turtle.hpp"
+#include "state/course_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::bench {
@@ -18,9 +18,8 @@ namespace {
 
 void pixelRate(benchmark::State& state, std::int64_t pixels) {
   state.counters["px"] = static_cast<double>(pixels);
-  state.counters["px/s"] =
-      benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["px/s"] = benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
 }
 
 // Args: width, height of the box (at x 112, y 0).
@@ -114,8 +113,10 @@ BENCHMARK(BM_FloodFillScreen)->Unit(benchmark::kMicrosecond);
 void BM_FloodFillComb(benchmark::State& state) {
   Screen screen;
   for (int x = 10; x < 640; x += 10) {
-    if ((x / 10) % 2 == 0) screen.drawLine(x, 0, x, 190, 15);
-    else screen.drawLine(x, 9, x, 199, 15);
+    if ((x / 10) % 2 == 0)
+      screen.drawLine(x, 0, x, 190, 15);
+    else
+      screen.drawLine(x, 9, x, 199, 15);
   }
   bool odd = false;
   screen.floodFill(1, 1, 9, 15);
@@ -164,8 +165,8 @@ const std::string& tenMegabyteFile() {
       text += "-1\r\n";
       continue;
     }
-    std::snprintf(buf, sizeof buf, "%u,%u,%u,%u,%u\r\n", 200 + (k * 37) % 5000, (k * 13) % 180,
-                  260 + (k * 37) % 5000, 20 + (k * 13) % 180, 1 + k % 14);
+    std::snprintf(buf, sizeof buf, "%u,%u,%u,%u,%u\r\n", 200 + (k * 37) % 5000, (k * 13) % 180, 260 + (k * 37) % 5000,
+                  20 + (k * 13) % 180, 1 + k % 14);
     text += buf;
   }
   path = dir.write("big.dat", text).string();
@@ -187,8 +188,9 @@ void BM_CourseReader10MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes * static_cast<std::int64_t>(state.iterations()));
   state.counters["numbers"] = static_cast<double>(numbers);
-  state.counters["ns_per_number"] = benchmark::Counter(static_cast<double>(numbers) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_number"] =
+      benchmark::Counter(static_cast<double>(numbers) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CourseReader10MB)->Unit(benchmark::kMillisecond);
 

@@ -73,9 +73,8 @@ std::string courseText(const Course& course, bool terminator) {
   std::string out;
   char buf[160];
   for (const Obstacle& o : course) {
-    std::snprintf(buf, sizeof buf, "%.9g,%.9g,%.9g,%.9g,%.9g\r\n", static_cast<double>(o.x1),
-                  static_cast<double>(o.y1), static_cast<double>(o.x2), static_cast<double>(o.y2),
-                  static_cast<double>(o.colour));
+    std::snprintf(buf, sizeof buf, "%.9g,%.9g,%.9g,%.9g,%.9g\r\n", static_cast<double>(o.x1), static_cast<double>(o.y1),
+                  static_cast<double>(o.x2), static_cast<double>(o.y2), static_cast<double>(o.colour));
     out += buf;
   }
   if (terminator) out += "-1\r\n";

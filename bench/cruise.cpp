@@ -9,9 +9,9 @@
 
 #include "bench/session.hpp"
 #include "flow/run_game.hpp"
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
 #include "platform/script.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol::bench {
 
@@ -20,7 +20,7 @@ namespace {
 enum class Move { Right, Left, Up, Down, Hold };
 
 constexpr int kSegmentFrames = 8;
-constexpr std::size_t kHorizon = 40;            // segments that may still be taken back
+constexpr std::size_t kHorizon = 40;             // segments that may still be taken back
 constexpr std::uint64_t kSearchBudget = 400000;  // simulated frames per committed segment
 // The patrol turns back this far before the finish.
 constexpr float kTurnBackMargin = 60;
@@ -64,16 +64,18 @@ void movementKeys(const RaceState& st, Move move, std::vector<KeyDown>& keys) {
 
 // After a crash or a finished course: the game's own sequence until frames run again.
 Transfer settle(Game& game, FrameEnd end) {
-  Transfer t = end == FrameEnd::Crash ? Transfer::Crash : end == FrameEnd::Complete ? Transfer::Complete : Transfer::Quit;
+  Transfer t = end == FrameEnd::Crash      ? Transfer::Crash
+               : end == FrameEnd::Complete ? Transfer::Complete
+                                           : Transfer::Quit;
   while (t == Transfer::Crash || t == Transfer::Complete || t == Transfer::NextCourse) t = advance(game, t);
   return t;
 }
 
 struct Node {
   Snapshot snap;
-  Move forward;                // the way along the course at this point
-  std::array<Move, 5> order;   // the moves to try, best first
-  int tried = 0;               // index of the move being tried
+  Move forward;               // the way along the course at this point
+  std::array<Move, 5> order;  // the moves to try, best first
+  int tried = 0;              // index of the move being tried
   std::vector<std::vector<KeyDown>> keys;
 };
 
@@ -122,8 +124,10 @@ std::array<Move, 5> moveOrder(const RaceState& st, Move forward) {
   bool way = false;  // a clear row above or below
   if (blocked) {
     for (float d = 2; d < 200 && !way; d += 2) {
-      if (!bandBlocked(st, st.boatY - d, xa, xb)) vertical = Move::Up, way = true;
-      else if (!bandBlocked(st, st.boatY + d, xa, xb)) vertical = Move::Down, way = true;
+      if (!bandBlocked(st, st.boatY - d, xa, xb))
+        vertical = Move::Up, way = true;
+      else if (!bandBlocked(st, st.boatY + d, xa, xb))
+        vertical = Move::Down, way = true;
     }
   }
   const Move other = vertical == Move::Up ? Move::Down : Move::Up;
@@ -260,11 +264,13 @@ CruisePlan planCruise(const std::string& courseFileText, std::uint64_t frames) {
       }
       if (end == FrameEnd::Crash) ++plan.crashes;
       if (std::getenv("MAREVOL_BENCH_DEBUG") != nullptr)
-        std::fprintf(stderr, "cruise: frame %zu ends (%d) at scroll %g boatY %g heading %g speed %g windDir %g fuel %g, search %s\n",
-                     plan.keys.size(), static_cast<int>(end), static_cast<double>(game.st.scroll),
-                     static_cast<double>(game.st.boatY), static_cast<double>(game.st.heading),
-                     static_cast<double>(game.st.speed), static_cast<double>(game.st.windDir),
-                     static_cast<double>(game.st.fuel), spentBefore >= kSearchBudget ? "over budget" : "exhausted");
+        std::fprintf(
+            stderr,
+            "cruise: frame %zu ends (%d) at scroll %g boatY %g heading %g speed %g windDir %g fuel %g, search %s\n",
+            plan.keys.size(), static_cast<int>(end), static_cast<double>(game.st.scroll),
+            static_cast<double>(game.st.boatY), static_cast<double>(game.st.heading),
+            static_cast<double>(game.st.speed), static_cast<double>(game.st.windDir), static_cast<double>(game.st.fuel),
+            spentBefore >= kSearchBudget ? "over budget" : "exhausted");
       if (settle(game, end) != Transfer::Run) plan.gameEnded = true;
       break;
     }

@@ -13,9 +13,9 @@ namespace marevol::bench {
 // Keys for every race frame of a run, in order (index 0 is frame 1).
 struct CruisePlan {
   std::vector<std::vector<KeyDown>> keys;
-  int crashes = 0;          // crashes the autopilot could not avoid
+  int crashes = 0;              // crashes the autopilot could not avoid
   std::uint64_t simulated = 0;  // frames simulated while searching
-  bool gameEnded = false;   // the game ended (game over or victory) before the last frame
+  bool gameEnded = false;       // the game ended (game over or victory) before the last frame
 };
 
 // Steers the boat through the course for `frames` race frames without crashing

@@ -1,5 +1,7 @@
 #include "bench/paint_count.hpp"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -8,13 +10,11 @@
 #include <string>
 #include <unordered_map>
 
-#include <benchmark/benchmark.h>
-
 #include "display/course_view.hpp"
 #include "display/wind_arrow.hpp"
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
 #include "machine/turtle.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol::bench {
 
@@ -89,8 +89,7 @@ std::int64_t turtlePixels(const std::string& commands) {
     } else if (c == 'C') {
       while (i < n && isDigit(commands[i])) ++i;
     } else if (c == 'M') {
-      while (i < n && (isDigit(commands[i]) || commands[i] == '-' || commands[i] == '+' || commands[i] == ','))
-        ++i;
+      while (i < n && (isDigit(commands[i]) || commands[i] == '-' || commands[i] == '+' || commands[i] == ',')) ++i;
       draws = !blank;
     } else {
       while (i < n && isDigit(commands[i])) ++i;
@@ -135,8 +134,8 @@ PaintCount framePaint(const RaceState& before, const RaceState& after, const Fra
   using LD = long double;
   PaintCount c;
   c.course = coursePaint(before);
-  c.finish = fullHeightLine(before.finishX) +
-             fullHeightLine(store(static_cast<LD>(before.courseLength) - before.scroll));
+  c.finish =
+      fullHeightLine(before.finishX) + fullHeightLine(store(static_cast<LD>(before.courseLength) - before.scroll));
   if (record.windTurned) c.wind = arrowPixels(before.windDir) + arrowPixels(after.windDir);
   // The panel bars: red from row 160 up by h, yellow from there to row 100.
   const float fuel = before.fuel <= 0 ? 0.0f : before.fuel;

@@ -36,8 +36,9 @@ Session::Session(const std::string& courseFileText) {
 }
 
 Snapshot Session::snapshot() const {
-  return Snapshot{game_->st, svc_->screen(), svc_->keyboard(), svc_->random(),
-                  static_cast<const HeadlessBackend&>(*backend_), game_->frame};
+  return Snapshot{
+      game_->st,   svc_->screen(), svc_->keyboard(), svc_->random(), static_cast<const HeadlessBackend&>(*backend_),
+      game_->frame};
 }
 
 void Session::restore(const Snapshot& s) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "state/game.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "state/game.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::bench {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
 #include "machine/turtle.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 
@@ -77,9 +77,7 @@ constexpr int kNoSail = static_cast<int>(std::size(kSailDrawings));
 struct BoatNumbers {
   int x = 0, y = 0, turn = 0, sail = kNoSail;
   std::size_t moveEnd = 0;
-  std::uint64_t shapeKey() const {
-    return std::uint64_t{static_cast<std::uint16_t>(turn)} | std::uint64_t(sail) << 16;
-  }
+  std::uint64_t shapeKey() const { return std::uint64_t{static_cast<std::uint16_t>(turn)} | std::uint64_t(sail) << 16; }
   std::uint64_t packed() const {
     return shapeKey() | std::uint64_t{static_cast<std::uint16_t>(x)} << 24 |
            std::uint64_t{static_cast<std::uint16_t>(y)} << 40 | std::uint64_t(moveEnd) << 56;
@@ -119,7 +117,9 @@ std::optional<BoatNumbers> plainBoat(long double x, long double y, long double t
   return b;
 }
 
-Point16 movePoint(const BoatNumbers& b) { return Point16{static_cast<std::int16_t>(b.x), static_cast<std::int16_t>(b.y)}; }
+Point16 movePoint(const BoatNumbers& b) {
+  return Point16{static_cast<std::int16_t>(b.x), static_cast<std::int16_t>(b.y)};
+}
 
 }  // namespace
 

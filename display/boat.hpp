@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "state/race_state.hpp"
 #include "machine/screen.hpp"
+#include "state/race_state.hpp"
 
 namespace marevol {
 

@@ -1,8 +1,8 @@
 // Drawing the scrolled course and its finish line.
 #pragma once
 
-#include "state/race_state.hpp"
 #include "machine/screen.hpp"
+#include "state/race_state.hpp"
 
 namespace marevol {
 

@@ -1,8 +1,8 @@
 // The instrument panel: its bars, motor and lives texts, and the wind's name.
 #pragma once
 
-#include "state/race_state.hpp"
 #include "machine/screen.hpp"
+#include "state/race_state.hpp"
 
 namespace marevol {
 

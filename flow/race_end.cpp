@@ -1,9 +1,9 @@
 #include "flow/race_end.hpp"
 
 #include "flow/course_loading.hpp"
-#include "state/race_rules.hpp"
 #include "program/trace.hpp"
 #include "sim/frame_loop.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 

@@ -3,8 +3,8 @@
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
 #include "flow/course_loading.hpp"
-#include "state/race_rules.hpp"
 #include "sim/frame_loop.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 

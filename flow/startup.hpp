@@ -21,13 +21,8 @@ inline constexpr const char* kWindNames[11] = {
 };
 
 inline constexpr const char* kTitleLines[7] = {
-    "",
-    "                          MAREVOL II",
-    "",
-    "",
-    "               Programmierung: das MAREVOL-Team",
-    "",
-    "                Kursentwurf: das MAREVOL-Team",
+    "", "                          MAREVOL II",          "", "", "               Programmierung: das MAREVOL-Team",
+    "", "                Kursentwurf: das MAREVOL-Team",
 };
 
 // Runs start-up up to and including the first course load and the reading of

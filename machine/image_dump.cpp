@@ -1,9 +1,5 @@
 #include "machine/image_dump.hpp"
 
-#include "os/file_replace.hpp"
-#include "program/png_writer.hpp"
-#include "program/printable.hpp"
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +8,10 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+
+#include "os/file_replace.hpp"
+#include "program/png_writer.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 

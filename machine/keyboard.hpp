@@ -40,7 +40,10 @@ class Keyboard : public KeySink {
   std::size_t dropped() const { return dropped_; }
 
   void enableF10Trap() { trapEnabled_ = true; }
-  void disableF10Trap() { trapEnabled_ = false; f10Pending_ = false; }
+  void disableF10Trap() {
+    trapEnabled_ = false;
+    f10Pending_ = false;
+  }
   bool f10TrapEnabled() const { return trapEnabled_; }
   // True (once) when F10 was pressed under the trap and not yet acted on.
   bool takeF10Pending();

@@ -11,8 +11,7 @@ namespace marevol {
 namespace {
 
 // Equal-tempered frequencies of octave 6, c to b; lower octaves halve them.
-constexpr std::array<int, 12> kOctave6Hz = {4186, 4435, 4699, 4978, 5274, 5588,
-                                            5920, 6272, 6645, 7040, 7459, 7902};
+constexpr std::array<int, 12> kOctave6Hz = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
 // Semitone of each note letter a..g within its octave (c = 0).
 constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};
 
@@ -49,9 +48,13 @@ class MelodyInterpreter {
       if (atEnd()) break;
       char cmd = upper(text_[pos_++]);
       switch (cmd) {
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
-          letterNote(cmd);
-          break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': letterNote(cmd); break;
         case 'N': {
           int n = required(0, kHighestNote);
           int dotCount = dots();
@@ -68,8 +71,12 @@ class MelodyInterpreter {
           break;
         }
         case 'O': s_.octave = required(0, kHighestOctave); break;
-        case '<': if (s_.octave > 0) --s_.octave; break;
-        case '>': if (s_.octave < kHighestOctave) ++s_.octave; break;
+        case '<':
+          if (s_.octave > 0) --s_.octave;
+          break;
+        case '>':
+          if (s_.octave < kHighestOctave) ++s_.octave;
+          break;
         case 'L': s_.length = required(1, 64); break;
         case 'T': s_.tempo = required(32, 255); break;
         case 'M': mode(); break;

@@ -7,8 +7,8 @@
 namespace marevol {
 
 struct MelodySettings {
-  int tempo = 120;       // quarter notes per minute
-  int length = 4;        // 4 = quarter note
+  int tempo = 120;  // quarter notes per minute
+  int length = 4;   // 4 = quarter note
   int octave = 4;
   int articulation = 7;  // eighths of the note that sound: 8 legato, 7 normal, 6 staccato
   bool foreground = true;

@@ -32,9 +32,7 @@ inline long double truncWhole(long double v) { return v < 0 ? -floorWhole(-v) : 
 
 // A whole number of magnitude below 2^53 as a 64-bit integer, through double
 // (an SSE conversion, exact in that range).
-inline std::int64_t smallWholeToInt(long double whole) {
-  return static_cast<std::int64_t>(static_cast<double>(whole));
-}
+inline std::int64_t smallWholeToInt(long double whole) { return static_cast<std::int64_t>(static_cast<double>(whole)); }
 inline constexpr long double kSmallWholeLimit = 9.0e15L;
 
 // Stores an extended-precision value into a single-precision field: the one rounding.
@@ -65,7 +63,7 @@ inline bool within16(float v) { return v >= -32768.0f && v <= 32767.0f; }
 // away 1.5 * 2^23 rounds a float of magnitude below 2^22 to a whole number,
 // ties to even, exactly as rint does.
 inline std::int16_t roundedWithin16(float v) {
-  constexpr float kRounder = 12582912.0f;  // 1.5 * 2^23
+  constexpr float kRounder = 12582912.0f;                                                  // 1.5 * 2^23
   return static_cast<std::int16_t>(static_cast<std::int32_t>((v + kRounder) - kRounder));  // exact: in range
 }
 

@@ -497,12 +497,12 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
       runHeld_ = false;
       return;
     }
-    run[size++] = FilledRect{static_cast<std::int16_t>(xl), static_cast<std::int16_t>(yl),
-                             static_cast<std::int16_t>(xh), static_cast<std::int16_t>(yh),
-                             static_cast<std::uint8_t>(colourArgument(boxes[i].colour))};
+    run[size++] =
+        FilledRect{static_cast<std::int16_t>(xl), static_cast<std::int16_t>(yl), static_cast<std::int16_t>(xh),
+                   static_cast<std::int16_t>(yh), static_cast<std::uint8_t>(colourArgument(boxes[i].colour))};
   }
-  if (runHeld_ && size == lastRunSize_ && std::equal(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size),
-                                                     lastRun_.begin())) {
+  if (runHeld_ && size == lastRunSize_ &&
+      std::equal(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size), lastRun_.begin())) {
     bool untouched = true;
     for (std::size_t j = 0; j < size && untouched; ++j) {
       const FilledRect& r = run[j];
@@ -516,7 +516,6 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
   lastRunClock_ = stamps_.clock();
   runHeld_ = true;
 }
-
 
 // --- flood fill ---
 //
@@ -678,8 +677,8 @@ void Screen::printText(std::string_view cp437, bool endLine) {
     // character, one cell after the other.
     const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
     if (!cp437.empty()) {
-      stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1), 8 * (textColumn_ - 1 + static_cast<int>(cp437.size())) - 1,
-                   8 * textRow_ - 1);
+      stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1),
+                   8 * (textColumn_ - 1 + static_cast<int>(cp437.size())) - 1, 8 * textRow_ - 1);
     }
     std::uint8_t* cell = textCell();
     for (const char ch : cp437) {

@@ -42,7 +42,7 @@ struct TurtleState {
   std::uint8_t rx = 128, ry = 128;  // sub-pixel remainders in 1/256 pixel
   bool turned = false;              // false: no turn set, steps are used unchanged
   float c = 1.0f, kx = 0.0f, ky = 0.0f;
-  int scale = 0;                    // 0: no scale set; else 1..255 quarter pixels
+  int scale = 0;  // 0: no scale set; else 1..255 quarter pixels
 };
 
 class TurtleCache;  // machine/turtle_cache.hpp

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "machine/turtle.hpp"
 #include "program/cp437.hpp"
 #include "program/trace.hpp"
-#include "machine/turtle.hpp"
 
 namespace marevol {
 

@@ -23,9 +23,9 @@ char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - '
 
 // How a command treats a number that is not written.
 enum class Omitted {
-  One,         // moves: the end of the string or a following letter means 1
-  Zero,        // TA, M, P: 0 when any character follows, refused at the end
-  Refused,     // A, C, S: refused at the end and before a letter
+  One,      // moves: the end of the string or a following letter means 1
+  Zero,     // TA, M, P: 0 when any character follows, refused at the end
+  Refused,  // A, C, S: refused at the end and before a letter
 };
 
 // Thrown inside the interpreter at a faulty command; the caller finishes what
@@ -171,7 +171,14 @@ class Interpreter {
   // At a relative move: a step letter, or "M" whose first number has a sign.
   bool atRelativeMove() const {
     switch (upper(text_[pos_])) {
-      case 'U': case 'D': case 'L': case 'R': case 'E': case 'F': case 'G': case 'H': return true;
+      case 'U':
+      case 'D':
+      case 'L':
+      case 'R':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'H': return true;
       case 'M': {
         std::size_t p = pos_ + 1;
         while (p < text_.size() && isBlank(text_[p])) ++p;

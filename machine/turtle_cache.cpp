@@ -81,8 +81,7 @@ const TurtleProgram* TurtleCache::lookUp(std::uint64_t hash, std::string_view te
     const std::uint32_t index = slots_[slot];
     if (index == kEmpty) return nullptr;
     const Kept& k = kept_[index];
-    if (k.hash == hash && k.space == space && k.value == value && k.entry == entry && k.text == text)
-      return &k.program;
+    if (k.hash == hash && k.space == space && k.value == value && k.entry == entry && k.text == text) return &k.program;
   }
 }
 

@@ -47,8 +47,8 @@ struct TurtleOp {
   enum class Kind : std::uint8_t { Colour, Line, Fill };
   Kind kind = Kind::Line;
   std::int16_t first = 0, second = 0;  // Colour: the argument; Fill: paint and border colour
-  PenPoint from, to;                    // Line: its ends; Fill: `from` is the seed
-  TurtleState turtle;                   // Fill: the turtle state when the fill begins
+  PenPoint from, to;                   // Line: its ends; Fill: `from` is the seed
+  TurtleState turtle;                  // Fill: the turtle state when the fill begins
 };
 
 // A string worked out from an entry: its steps in order, the pen and turtle

@@ -39,7 +39,7 @@ class WriteStamps {
   static std::size_t tileIndex(int tx, int ty) { return static_cast<std::size_t>(ty * kColumns + tx); }
 
   std::uint64_t clock_ = 0;  // 64 bits: never wraps
-  std::array<std::uint64_t, static_cast<std::size_t>(kColumns * kRows)> tiles_{};
+  std::array<std::uint64_t, static_cast<std::size_t>(kColumns* kRows)> tiles_{};
 };
 
 }  // namespace marevol

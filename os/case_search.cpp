@@ -18,8 +18,7 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
   std::size_t n = std::strlen(a);
   if (n != b.size()) return false;
   for (std::size_t k = 0; k < n; ++k) {
-    if (foldCase(static_cast<unsigned char>(a[k])) != foldCase(static_cast<unsigned char>(b[k])))
-      return false;
+    if (foldCase(static_cast<unsigned char>(a[k])) != foldCase(static_cast<unsigned char>(b[k]))) return false;
   }
   return true;
 }

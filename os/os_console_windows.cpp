@@ -5,7 +5,6 @@
 // console shows as line ends and every tool that compares outputs expects.
 
 #include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 
@@ -25,8 +24,7 @@ bool hasHandle(DWORD which) {
 }  // namespace
 
 void prepareStandardStreams() {
-  const bool in = hasHandle(STD_INPUT_HANDLE), out = hasHandle(STD_OUTPUT_HANDLE),
-             err = hasHandle(STD_ERROR_HANDLE);
+  const bool in = hasHandle(STD_INPUT_HANDLE), out = hasHandle(STD_OUTPUT_HANDLE), err = hasHandle(STD_ERROR_HANDLE);
   if ((!in || !out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
     if (!in) std::freopen("CONIN$", "r", stdin);
     if (!out) std::freopen("CONOUT$", "w", stdout);

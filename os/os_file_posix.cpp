@@ -71,7 +71,8 @@ std::string realPath(const std::string& path) {
 }
 
 std::optional<bool> sameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return std::nullopt;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

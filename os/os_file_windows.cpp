@@ -1,11 +1,10 @@
 // File calls on Windows.
 
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -49,8 +48,7 @@ OpenedDescriptor openRegularDescriptor(const std::string& path) {
   // A folder cannot be opened as a file here, and a device name opens the
   // device wherever the name stands.
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (isDeviceName(path) ||
-      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+  if (isDeviceName(path) || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     result.notRegular = true;
     return result;
   }
@@ -143,8 +141,9 @@ std::FILE* anonymousTempFile() {
     errno = errnoOf(GetLastError());
     return nullptr;
   }
-  const HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE h =
+      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = errnoOf(GetLastError());
     DeleteFileA(name);
@@ -174,8 +173,8 @@ bool isDeviceName(const std::string& path) {
   while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();  // "nul .dat" too
   for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
+         stem[3] <= '9';
 }
 
 std::string configFolder() {

@@ -14,7 +14,7 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 struct StopRequests::Previous {
-  struct sigaction old[3] {};
+  struct sigaction old[3]{};
 };
 
 StopRequests::StopRequests(Handler onStop) : previous_(std::make_unique<Previous>()) {

@@ -67,7 +67,8 @@ void ReplayBackend::waitInWindow(std::uint64_t ns) {
   while (window_.waitTicks(left, WaitKind::Timed, typed)) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) break;
-    const auto rest = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count());
+    const auto rest =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count());
     left = static_cast<std::int64_t>((rest + HeadlessBackend::kTickNs - 1) / HeadlessBackend::kTickNs);
   }
 }

@@ -1,10 +1,10 @@
 #include "platform/script.hpp"
 
-#include "program/cp437.hpp"
-
 #include <array>
 #include <cstdio>
 #include <optional>
+
+#include "program/cp437.hpp"
 
 namespace marevol {
 
@@ -96,9 +96,11 @@ class LineParser {
     if (word.empty()) fail(std::string(what) + ": frame number missing");
     std::uint64_t n = 0;
     for (char ch : word) {
-      if (ch < '0' || ch > '9') fail(std::string(what) + ": frame number must be a whole number >= 1, not '" + std::string(word) + "'");
+      if (ch < '0' || ch > '9')
+        fail(std::string(what) + ": frame number must be a whole number >= 1, not '" + std::string(word) + "'");
       const auto digit = static_cast<std::uint64_t>(ch - '0');
-      if (n > (UINT64_MAX - digit) / 10) fail(std::string(what) + ": frame number '" + std::string(word) + "' is too large");
+      if (n > (UINT64_MAX - digit) / 10)
+        fail(std::string(what) + ": frame number '" + std::string(word) + "' is too large");
       n = n * 10 + digit;
     }
     if (n == 0) fail(std::string(what) + ": frame number must be a whole number >= 1, not '" + std::string(word) + "'");
@@ -190,7 +192,8 @@ class LineParser {
       if (c == '\\') {
         if (pos_ + 1 >= line_.size()) fail("unterminated string (missing closing '\"')");
         const char next = line_[pos_ + 1];
-        if (next != '"' && next != '\\') fail(std::string("unknown escape '\\") + next + "' in string (only \\\" and \\\\)");
+        if (next != '"' && next != '\\')
+          fail(std::string("unknown escape '\\") + next + "' in string (only \\\" and \\\\)");
         keys.push_back(KeyDown::character(static_cast<std::uint8_t>(next)));
         pos_ += 2;
         continue;
@@ -269,17 +272,14 @@ void addScriptLine(Script& script, const ScriptLine& line) {
         into.insert(into.end(), line.keys.begin(), line.keys.end());
       }
       break;
-    case ScriptLineKind::Wait:
-      script.waits.push_back(line.keys);
-      break;
+    case ScriptLineKind::Wait: script.waits.push_back(line.keys); break;
     case ScriptLineKind::Clock:
       if (!line.clocks.empty()) {
         std::vector<TimeOfDay>& into = script.clocks[line.frame];
         into.insert(into.end(), line.clocks.begin(), line.clocks.end());
       }
       break;
-    case ScriptLineKind::None:
-      break;
+    case ScriptLineKind::None: break;
   }
 }
 
@@ -315,8 +315,7 @@ std::string keyName(const KeyDown& key) {
 
 std::string clockText(const TimeOfDay& t) {
   constexpr std::int64_t kDay = 8640000;
-  std::int64_t total =
-      ((static_cast<std::int64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+  std::int64_t total = ((static_cast<std::int64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
   total %= kDay;
   if (total < 0) total += kDay;
   char buf[32];

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "os/os_file.hpp"
-#include "program/printable.hpp"
 #include "platform/recording_backend.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 
@@ -203,7 +203,9 @@ std::shared_ptr<FileHandle> copyStandardInput() {
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) throw ScriptFileError("cannot keep standard input as a script: " + std::string(std::strerror(w < 0 ? errno : ENOSPC)));
+      if (w <= 0)
+        throw ScriptFileError("cannot keep standard input as a script: " +
+                              std::string(std::strerror(w < 0 ? errno : ENOSPC)));
       done += w;
     }
   }

@@ -24,8 +24,7 @@ struct CourseFileLocation {
 // link: opening it then gives the game's own report, as before); the other
 // folders only count with a regular file. `executable` is the program's own
 // path (empty: unknown), `dataDir` the configured data folder (empty: none).
-CourseFileLocation locateCourseFile(const std::string& name, const std::string& executable,
-                                    const std::string& dataDir);
+CourseFileLocation locateCourseFile(const std::string& name, const std::string& executable, const std::string& dataDir);
 
 // The running program's own path: /proc/self/exe where there is one, else
 // argv[0] made absolute when it holds a slash; empty when unknown.

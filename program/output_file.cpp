@@ -38,8 +38,7 @@ OutputFile::~OutputFile() { close(); }
 void OutputFile::fail(int err) {
   if (failed_) return;
   failed_ = true;
-  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_.c_str(), printableText(path_).c_str(),
-               std::strerror(err));
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", program_.c_str(), printableText(path_).c_str(), std::strerror(err));
   std::fflush(stderr);
   buffer_.clear();
   buffer_.shrink_to_fit();

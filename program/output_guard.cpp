@@ -54,13 +54,15 @@ bool sameFile(const std::string& a, const std::string& b) {
   return resolvedPath(a) == resolvedPath(b);
 }
 
-std::optional<std::string> findOutputClash(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
+std::optional<std::string> findOutputClash(const std::vector<NamedFile>& inputs,
+                                           const std::vector<NamedFile>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const NamedFile& out = outputs[i];
     if (out.path.empty() || !writableKind(out.path)) continue;
     for (const NamedFile& in : inputs) {
       if (in.path.empty()) continue;
-      if (sameFile(out.path, in.path) || (in.anyCase && sameIgnoringCase(resolvedPath(out.path), resolvedPath(in.path))))
+      if (sameFile(out.path, in.path) ||
+          (in.anyCase && sameIgnoringCase(resolvedPath(out.path), resolvedPath(in.path))))
         return describe(out) + " is the same file as " + describe(in) + ", which it would overwrite";
     }
     for (std::size_t j = 0; j < i; ++j) {

@@ -2,12 +2,12 @@
 
 #include <png.h>
 
-#include "os/file_replace.hpp"
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
+
+#include "os/file_replace.hpp"
 
 namespace marevol {
 

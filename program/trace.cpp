@@ -1,9 +1,9 @@
 #include "program/trace.hpp"
 
-#include "program/cp437.hpp"
-
 #include <cmath>
 #include <cstdio>
+
+#include "program/cp437.hpp"
 
 namespace marevol {
 

@@ -3,8 +3,6 @@
 #include "display/boat.hpp"
 #include "display/course_view.hpp"
 #include "display/playfield.hpp"
-#include "state/number_reader.hpp"
-#include "state/race_rules.hpp"
 #include "machine/fatal.hpp"
 #include "machine/numbers.hpp"
 #include "sim/controls.hpp"
@@ -12,6 +10,8 @@
 #include "sim/probes.hpp"
 #include "sim/sailing.hpp"
 #include "sim/wind.hpp"
+#include "state/number_reader.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 
@@ -44,25 +44,25 @@ FrameEnd runFrame(Game& game) {
   RaceState& st = game.st;
   game.frame = FrameRecord{};
 
-  svc.busyWait(busyWait(st));                        // 1
-  game.frame.clock = svc.clockSeconds();             // 2
+  svc.busyWait(busyWait(st));             // 1
+  game.frame.clock = svc.clockSeconds();  // 2
   svc.reseedRandom(static_cast<double>(game.frame.clock));
-  if (st.fuel <= 0) {                                // 3
+  if (st.fuel <= 0) {  // 3
     st.motorOn = 0;
     st.fuel = 0;
   }
-  drawCourse(svc.screen(), st);                      // 4
-  rollWindDice(game);                                // 5
+  drawCourse(svc.screen(), st);  // 4
+  rollWindDice(game);            // 5
   if (st.dice == kDiceWindTurns) turnWind(game);
-  updatePanel(svc.screen(), st);                     // 6
+  updatePanel(svc.screen(), st);  // 6
   burnFuel(st);
-  changeWindStrength(game);                          // 7
-  if (pollControls(game)) return FrameEnd::Esc;      // 8
-  drawBoat(svc.screen(), st);                        // 9
-  if (sailingStep(st)) return FrameEnd::Complete;    // 10
+  changeWindStrength(game);                        // 7
+  if (pollControls(game)) return FrameEnd::Esc;    // 8
+  drawBoat(svc.screen(), st);                      // 9
+  if (sailingStep(st)) return FrameEnd::Complete;  // 10
   game.frame.probesRan = true;
-  if (probeCollisions(game)) return FrameEnd::Crash; // 11
-  return FrameEnd::Next;                             // 12
+  if (probeCollisions(game)) return FrameEnd::Crash;  // 11
+  return FrameEnd::Next;                              // 12
 }
 
 Transfer runFrames(Game& game) {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <optional>
 
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
 #include "machine/turtle.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 

@@ -1,7 +1,7 @@
 #include "sim/sailing.hpp"
 
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 
@@ -60,14 +60,38 @@ bool sailingStep(RaceState& st) {
   const LD drift = st.drift;
   LD dx = 0, dy = 0;
   switch (static_cast<int>(clampWhole(roundHalfEven(st.headingCase), 0, 7))) {
-    case 0: dx = 0 + drift; dy = -speed; break;
-    case 1: dx = speed / 2 + drift / 2; dy = -speed / 2; break;
-    case 2: dx = speed; dy = drift; break;
-    case 3: dx = speed / 2 + drift / 2; dy = speed / 2; break;
-    case 4: dx = 0 + drift; dy = speed; break;
-    case 5: dx = -speed / 2 + drift / 2; dy = speed / 2; break;
-    case 6: dx = -speed; dy = -drift; break;
-    case 7: dx = -speed / 2 + drift / 2; dy = -speed / 2; break;
+    case 0:
+      dx = 0 + drift;
+      dy = -speed;
+      break;
+    case 1:
+      dx = speed / 2 + drift / 2;
+      dy = -speed / 2;
+      break;
+    case 2:
+      dx = speed;
+      dy = drift;
+      break;
+    case 3:
+      dx = speed / 2 + drift / 2;
+      dy = speed / 2;
+      break;
+    case 4:
+      dx = 0 + drift;
+      dy = speed;
+      break;
+    case 5:
+      dx = -speed / 2 + drift / 2;
+      dy = speed / 2;
+      break;
+    case 6:
+      dx = -speed;
+      dy = -drift;
+      break;
+    case 7:
+      dx = -speed / 2 + drift / 2;
+      dy = -speed / 2;
+      break;
   }
   st.dx = store(dx);
   st.dy = store(dy);

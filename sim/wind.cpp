@@ -2,8 +2,8 @@
 
 #include "display/playfield.hpp"
 #include "display/wind_arrow.hpp"
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <optional>
 
-#include "state/number_reader.hpp"
-#include "program/cp437.hpp"
 #include "machine/fatal.hpp"
 #include "os/case_search.hpp"
 #include "os/os_file.hpp"
+#include "program/cp437.hpp"
+#include "state/number_reader.hpp"
 
 namespace marevol {
 
@@ -50,10 +50,13 @@ bool hasForbiddenCharacter(const std::string& name) {
   for (unsigned char c : name) {
     if (c < 32 || c == 127) return true;
     switch (c) {
-      case '*': case '?': case '<': case '>': case '|': case '"':
-        return true;
-      default:
-        break;
+      case '*':
+      case '?':
+      case '<':
+      case '>':
+      case '|':
+      case '"': return true;
+      default: break;
     }
   }
   return false;

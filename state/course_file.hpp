@@ -68,7 +68,7 @@ class CourseFile {
   std::uint64_t offset() const { return offset_; }
 
  private:
-  int peekByte();   // -1 at the end of the file or at a Ctrl-Z
+  int peekByte();  // -1 at the end of the file or at a Ctrl-Z
   void skipByte();
 
   std::FILE* file_ = nullptr;

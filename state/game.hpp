@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "machine/service.hpp"
 #include "state/course_file.hpp"
 #include "state/race_state.hpp"
-#include "machine/service.hpp"
 
 namespace marevol {
 
@@ -32,8 +32,8 @@ enum class FrameEnd { Next, Crash, Complete, Esc };
 
 // What one frame observed beyond RaceState, for the trace.
 struct FrameRecord {
-  float clock = 0;            // the reading at the frame's reseed
-  bool windTurned = false;    // windShift is meaningful only then
+  float clock = 0;          // the reading at the frame's reseed
+  bool windTurned = false;  // windShift is meaningful only then
   bool probesRan = false;
 };
 
@@ -45,7 +45,7 @@ struct Game {
   FrameRecord frame;
   // The course file opened when no name was typed after F10.
   std::string defaultCourseFile = kDefaultCourseFile;
-  int coursesLoaded = 0;                 // number of the course being played (1-based)
+  int coursesLoaded = 0;                    // number of the course being played (1-based)
   std::optional<std::uint64_t> frameLimit;  // stop after this race frame
   // The first load reads this many courses in a row and plays the last one, so
   // the courses before it are passed as if they had been won (1: play them all).

@@ -1,7 +1,7 @@
 #include "state/number_reader.hpp"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -72,8 +72,7 @@ void NumberScanner::addBits(unsigned value, int count) {
 
 bool NumberScanner::feed(unsigned char c) {
   switch (state_) {
-    case State::done:
-      return false;
+    case State::done: return false;
 
     case State::ampersand:
     case State::hexDigits:
@@ -82,8 +81,7 @@ bool NumberScanner::feed(unsigned char c) {
       // number after the "&".
       if (c != ' ' && isIgnored(c)) return true;
       break;
-    default:
-      break;
+    default: break;
   }
 
   switch (state_) {
@@ -119,8 +117,7 @@ bool NumberScanner::feed(unsigned char c) {
       addBits(static_cast<unsigned>(c - '0'), 3);
       return true;
 
-    default:
-      break;
+    default: break;
   }
 
   if (isIgnored(c)) return true;
@@ -195,9 +192,7 @@ bool NumberScanner::feed(unsigned char c) {
       }
       break;
 
-    default:
-      state_ = State::done;
-      break;
+    default: state_ = State::done; break;
   }
   return state_ != State::done;
 }
@@ -256,9 +251,7 @@ NumberReading NumberScanner::wholeResult() const {
   return {v, false};
 }
 
-NumberReading NumberScanner::result() const {
-  return whole_ ? wholeResult() : decimalResult();
-}
+NumberReading NumberScanner::result() const { return whole_ ? wholeResult() : decimalResult(); }
 
 NumberReading readNumberText(std::string_view text) {
   NumberScanner scanner;

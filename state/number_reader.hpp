@@ -66,8 +66,16 @@ class NumberScanner {
 
  private:
   enum class State : std::uint8_t {
-    start, intDigits, fracDigits, expStart, expSign, expDigits,
-    ampersand, hexDigits, octDigits, done
+    start,
+    intDigits,
+    fracDigits,
+    expStart,
+    expSign,
+    expDigits,
+    ampersand,
+    hexDigits,
+    octDigits,
+    done
   };
   // Significant decimal digits kept exactly; beyond these only the news that a
   // non-zero digit was dropped is kept, which is enough for correct rounding.

@@ -1,8 +1,8 @@
 #include "support/course_records.hpp"
 
 #include "flow/course_loading.hpp"
-#include "state/game.hpp"
 #include "machine/fatal.hpp"
+#include "state/game.hpp"
 #include "support/quiet_headless.hpp"
 
 namespace marevol::support {
@@ -44,8 +44,8 @@ std::optional<LoadedCourse> CourseLoader::next() {
   c.length = game.st.courseLength;
   for (int k = 1; k <= static_cast<int>(game.st.obstacleCount); ++k) {
     const auto n = static_cast<std::size_t>(k);
-    c.obstacles.push_back(
-        CourseObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n], game.st.obstY2[n], game.st.obstColor[n]});
+    c.obstacles.push_back(CourseObstacle{game.st.obstX1[n], game.st.obstY1[n], game.st.obstX2[n], game.st.obstY2[n],
+                                         game.st.obstColor[n]});
   }
   ++loaded_;
   return c;

@@ -1,8 +1,8 @@
 #include "support/probe_offsets.hpp"
 
+#include "sim/probes.hpp"
 #include "state/game.hpp"
 #include "state/race_rules.hpp"
-#include "sim/probes.hpp"
 #include "support/quiet_headless.hpp"
 
 namespace marevol::support {
@@ -20,7 +20,7 @@ const ProbeOffsets& probeOffsets() {
       placeProbes(game);
       for (std::size_t n = 1; n <= 6; ++n)
         out[static_cast<std::size_t>(h)][n - 1] = {static_cast<int>(game.st.probeX[n]) - kBoatStartX,
-                                                     static_cast<int>(game.st.probeY[n]) - kBoatStartY};
+                                                   static_cast<int>(game.st.probeY[n]) - kBoatStartY};
     }
     return out;
   }();

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
-
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #ifdef _WIN32
@@ -44,8 +43,7 @@ inline ResidentMemory residentMemory() {
   }
   // The kernel's peak figure is kept lazily; the larger of both readings.
   rusage usage{};
-  if (::getrusage(RUSAGE_SELF, &usage) == 0)
-    m.peakKb = std::max(m.peakKb, static_cast<std::uint64_t>(usage.ru_maxrss));
+  if (::getrusage(RUSAGE_SELF, &usage) == 0) m.peakKb = std::max(m.peakKb, static_cast<std::uint64_t>(usage.ru_maxrss));
 #endif
   m.peakKb = std::max(m.peakKb, m.nowKb);
   return m;

@@ -15,16 +15,21 @@ std::string traceField(const std::string& line, const std::string& key) {
   for (; e < line.size(); ++e) {
     const char c = line[e];
     if (inString) {
-      if (c == '\\') ++e;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++e;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') ++depth;
+    if (c == '"')
+      inString = true;
+    else if (c == '[' || c == '{')
+      ++depth;
     else if (c == ']' || c == '}') {
       if (depth == 0) break;
       --depth;
-    } else if (c == ',' && depth == 0) break;
+    } else if (c == ',' && depth == 0)
+      break;
   }
   return line.substr(p, e - p);
 }

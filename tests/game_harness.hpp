@@ -57,7 +57,7 @@ struct Scenario {
   bool writeCourse = true;
   std::string script{};  // input script text
   std::string commandLine{};
-  std::optional<std::uint64_t> frames{};  // stop after this race frame
+  std::optional<std::uint64_t> frames{};                          // stop after this race frame
   std::vector<std::pair<std::string, std::string>> extraFiles{};  // (name, bytes) beside the course file
 };
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "state/game.hpp"
 #include "flow/startup.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "state/game.hpp"
 #include "support/quiet_headless.hpp"
 
 namespace marevol::testing {

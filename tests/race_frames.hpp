@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "state/game.hpp"
 #include "flow/startup.hpp"
 #include "game_harness.hpp"
 #include "machine/font.hpp"
 #include "machine/random.hpp"
 #include "sim/frame_loop.hpp"
+#include "state/game.hpp"
 
 namespace marevol::testing {
 

@@ -55,12 +55,11 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 // keyed way does not take (negative or five-digit places, turns that are not
 // whole, far beyond the screen, refused turns, no number at all).
 const Pose kPoses[] = {
-    {300, 130, 2, 3},       {300.6f, 130.2f, 2, 3}, {301, 131, 3, 6},       {302, 129, 3, 9},
-    {0, 0, 0, 0},           {-0.5f, 12, 1, 1},      {-3, -3, 4, 4},         {639, 199, 5, 7},
-    {9999, -9999, 6, 2},    {10000, 5, 7, 0},       {5, 12345, 8, 3},       {200, 100, 2.5f, 6},
-    {200, 100, 2.01f, 9},   {200, 100, -300, 3},    {200, 100, 300, 1},     {1e9f, 1e9f, 2, 3},
-    {kNaN, 100, 2, 3},      {120, kNaN, 2, 3},      {120, 100, kNaN, 3},    {120, 100, 2, kNaN},
-    {300, 130, 2, 3},       {300, 130, 2, 3},
+    {300, 130, 2, 3},   {300.6f, 130.2f, 2, 3}, {301, 131, 3, 6},     {302, 129, 3, 9},    {0, 0, 0, 0},
+    {-0.5f, 12, 1, 1},  {-3, -3, 4, 4},         {639, 199, 5, 7},     {9999, -9999, 6, 2}, {10000, 5, 7, 0},
+    {5, 12345, 8, 3},   {200, 100, 2.5f, 6},    {200, 100, 2.01f, 9}, {200, 100, -300, 3}, {200, 100, 300, 1},
+    {1e9f, 1e9f, 2, 3}, {kNaN, 100, 2, 3},      {120, kNaN, 2, 3},    {120, 100, kNaN, 3}, {120, 100, 2, kNaN},
+    {300, 130, 2, 3},   {300, 130, 2, 3},
 };
 
 // The poses, then every sail shape at one heading and place twice over, so
@@ -126,8 +125,8 @@ TEST_F(BoatStrings, ProbesPlacedAsTheirStringsAreInterpreted) {
       fatal = e.what();
     }
     const std::string what = "pose " + std::to_string(step) + ": " + st.turnCmd;
-    std::optional<std::string> want = interpret(reference, "BM" + wholeText(floorWhole(p.x)) + "," +
-                                                               wholeText(floorWhole(p.y)));
+    std::optional<std::string> want =
+        interpret(reference, "BM" + wholeText(floorWhole(p.x)) + "," + wholeText(floorWhole(p.y)));
     for (std::size_t n = 1; n <= 6 && !want; ++n) {
       want = interpret(reference, st.turnCmd + std::string(kProbeMoves[n - 1]));
       if (!want) {

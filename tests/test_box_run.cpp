@@ -41,11 +41,26 @@ struct Write {
 // Writes between two runs: over the run's boxes, beside them, and everywhere.
 const std::vector<Write> kWrites = {
     {"nothing", [](Screen&) {}},
-    {"a line across a box", [](Screen& s) { s.drawLine(Point16{90, 50}, Point16{200, 55}, 15); }},
-    {"a line beside the boxes", [](Screen& s) { s.drawLine(Point16{400, 10}, Point16{420, 12}, 15); }},
-    {"a line into the column", [](Screen& s) { s.drawLine(Point16{110, 100}, Point16{110, 101}, 0); }},
-    {"a box over part of one", [](Screen& s) { s.fillBox(Point16{170, 80}, Point16{175, 85}, 1); }},
-    {"a box of the same colour", [](Screen& s) { s.fillBox(Point16{100, 20}, Point16{101, 21}, 4); }},
+    {"a line across a box",
+     [](Screen& s) {
+       s.drawLine(Point16{90, 50}, Point16{200, 55}, 15);
+     }},
+    {"a line beside the boxes",
+     [](Screen& s) {
+       s.drawLine(Point16{400, 10}, Point16{420, 12}, 15);
+     }},
+    {"a line into the column",
+     [](Screen& s) {
+       s.drawLine(Point16{110, 100}, Point16{110, 101}, 0);
+     }},
+    {"a box over part of one",
+     [](Screen& s) {
+       s.fillBox(Point16{170, 80}, Point16{175, 85}, 1);
+     }},
+    {"a box of the same colour",
+     [](Screen& s) {
+       s.fillBox(Point16{100, 20}, Point16{101, 21}, 4);
+     }},
     {"text over a box",
      [](Screen& s) {
        s.locateText(4, 14);

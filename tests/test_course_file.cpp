@@ -1,5 +1,3 @@
-#include "state/course_file.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "machine/fatal.hpp"
+#include "state/course_file.hpp"
 
 namespace marevol {
 namespace {
@@ -23,8 +22,7 @@ class CourseFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("marevol_course_" + std::to_string(::getpid()) + "_" + info->name());
+    dir_ = fs::temp_directory_path() / ("marevol_course_" + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -87,18 +85,18 @@ void runSteps(CourseFile& file, const ReadCase& c) {
       }
       case Step::atEnd: EXPECT_TRUE(file.atEndOfFile()); break;
       case Step::notAtEnd: EXPECT_FALSE(file.atEndOfFile()); break;
-      case Step::fails:
-        EXPECT_EQ(fatalMessage([&] { file.readCourseNumber(); }), s.message);
-        break;
+      case Step::fails: EXPECT_EQ(fatalMessage([&] { file.readCourseNumber(); }), s.message); break;
     }
   }
 }
 
 TEST_F(CourseFileTest, SeparatorsTable) {
   const std::vector<ReadCase> cases = {
-      {"CR LF lines", "10,20,30,40,4\r\n-1\r\n",
+      {"CR LF lines",
+       "10,20,30,40,4\r\n-1\r\n",
        {kMore, num(10), num(20), num(30), num(40), num(4), kMore, num(-1), kEnd, kPastEnd}},
-      {"one number per line", "10\r\n20\r\n30\r\n40\r\n4\r\n-1\r\n",
+      {"one number per line",
+       "10\r\n20\r\n30\r\n40\r\n4\r\n-1\r\n",
        {num(10), num(20), num(30), num(40), num(4), num(-1), kEnd}},
       {"terminator spellings", "-1.0,-1E0 -1", {num(-1), num(-1), num(-1), kEnd}},
       {"last number at the physical end", "1,2", {num(1), num(2), kEnd, kPastEnd}},
@@ -113,32 +111,42 @@ TEST_F(CourseFileTest, SeparatorsTable) {
       {"blanks then CR LF are one separator", "1   \r\n2", {num(1), num(2), kEnd}},
       {"blanks alone separate", "1 2   3", {num(1), num(2), num(3), kEnd}},
       {"blanks before a number", "   7,  8", {num(7), num(8), kEnd}},
-      {"a second comma after blanks is a new separator", "1 , ,2",
-       {num(1), num(0), num(2), kEnd}},
+      {"a second comma after blanks is a new separator", "1 , ,2", {num(1), num(0), num(2), kEnd}},
       {"blanks, comma, then a line end", "1 ,\r\n2", {num(1), num(0), num(2), kEnd}},
       {"double comma gives 0", "1,,2", {num(1), num(0), num(2), kEnd}},
       {"empty line gives 0", "1\r\n\r\n2", {num(1), num(0), num(2), kEnd}},
       {"comma at the end of a line gives 0", "1,\r\n2", {num(1), num(0), num(2), kEnd}},
-      {"empty line after the terminator", "-1\r\n\r\n",
-       {num(-1), kMore, num(0), kEnd, kPastEnd}},
-      {"Ctrl-Z ends the file", "1,2\x1a" "3,4", {num(1), num(2), kEnd, kPastEnd, kEnd}},
-      {"Ctrl-Z inside a number", "12\x1a" "34", {num(12), kEnd}},
-      {"Ctrl-Z first", "\x1a" "1,2", {kEnd, kPastEnd}},
+      {"empty line after the terminator", "-1\r\n\r\n", {num(-1), kMore, num(0), kEnd, kPastEnd}},
+      {"Ctrl-Z ends the file",
+       "1,2\x1a"
+       "3,4",
+       {num(1), num(2), kEnd, kPastEnd, kEnd}},
+      {"Ctrl-Z inside a number",
+       "12\x1a"
+       "34",
+       {num(12), kEnd}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "1,2",
+       {kEnd, kPastEnd}},
       {"empty file", "", {kEnd, kPastEnd}},
-      {"zero bytes are skipped", "1\0 2,\0\0 3\0"s "4"s, {num(1), num(2), num(34), kEnd}},
+      {"zero bytes are skipped",
+       "1\0 2,\0\0 3\0"s
+       "4"s,
+       {num(1), num(2), num(34), kEnd}},
       {"zero bytes among the blanks of a separator", "1 \0 ,2"s, {num(1), num(2), kEnd}},
       {"zero byte before the end is a character", "1,\0"s, {num(1), kMore, kPastEnd}},
       {"tab inside a number is ignored", "1\t2,\t3", {num(12), num(3), kEnd}},
       {"rest of the text up to the separator is ignored", "25X7,3", {num(25), num(3), kEnd}},
       {"hexadecimal and octal", "&H1F,&O17,&17", {num(31), num(15), num(15), kEnd}},
-      {"tab and bare LF inside hexadecimal and octal numbers", "10,20,&H1\t0,&H1\n0,&O1\t7",
+      {"tab and bare LF inside hexadecimal and octal numbers",
+       "10,20,&H1\t0,&H1\n0,&O1\t7",
        {num(10), num(20), num(16), num(16), num(15), kEnd}},
       {"record cut short", "10,20,", {num(10), num(20), kEnd, kPastEnd}},
       {"trailing blanks are part of the separator", "10,20   ", {num(10), num(20), kEnd}},
       {"blanks after the last line end", "10,20\r\n  ", {num(10), num(20), kMore, kPastEnd}},
       {"overflow", "1,1E39,2", {num(1), fails("Overflow")}},
-      {"overflow of a hexadecimal number", "&H1000000000000000000000000000000000",
-       {fails("Overflow")}},
+      {"overflow of a hexadecimal number", "&H1000000000000000000000000000000000", {fails("Overflow")}},
       {"largest single value", "3.4028235E38", {num(3.4028235E38f), kEnd}},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -150,7 +158,9 @@ TEST_F(CourseFileTest, SeparatorsTable) {
 
 TEST_F(CourseFileTest, OffsetCountsConsumedBytes) {
   CourseFile file;
-  file.open(write("a.dat", "1  ,2\r\n3\x1a" "99"));
+  file.open(write("a.dat",
+                  "1  ,2\r\n3\x1a"
+                  "99"));
   EXPECT_EQ(file.offset(), 0u);
   file.readCourseNumber();
   EXPECT_EQ(file.offset(), 4u);  // "1  ," is one separator
@@ -169,7 +179,9 @@ TEST_F(CourseFileTest, SeparatorsAcrossTheBufferBoundary) {
       {"digits split", std::string(n - 2, ' ') + "1234", {num(1234), kEnd}},
       {"blanks then comma split", "5" + std::string(n, ' ') + ",6", {num(5), num(6), kEnd}},
       {"LF CR split", std::string(n - 2, ' ') + "1\n\r2", {num(12), kEnd}},
-      {"Ctrl-Z in the second buffer", std::string(n + 10, ' ') + "4\x1a" "5",
+      {"Ctrl-Z in the second buffer",
+       std::string(n + 10, ' ') + "4\x1a"
+                                  "5",
        {num(4), kEnd}},
   };
   for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -236,8 +248,12 @@ TEST_F(CourseFileTest, OpenErrors) {
       {path("a|b.dat"), "Bad file name"},
       {path("a\"b.dat"), "Bad file name"},
       {path("a\tb.dat"), "Bad file name"},
-      {path("a\x01" "b.dat"), "Bad file name"},
-      {path("a\x7f" "b.dat"), "Bad file name"},
+      {path("a\x01"
+            "b.dat"),
+       "Bad file name"},
+      {path("a\x7f"
+            "b.dat"),
+       "Bad file name"},
       {path("file.dat") + "\0"s + "x", "Bad file name"},
       {path("nodir/x.dat"), "Path not found"},
       {path("nodir/deeper/x.dat"), "Path not found"},
@@ -271,9 +287,9 @@ TEST_F(CourseFileTest, NameMatchedWithoutRegardToCase) {
     float first;
   };
   const std::vector<MatchCase> cases = {
-      {path("marevol.dat"), 7}, {path("MAREVOL.DAT"), 7}, {path("MaReVoL.dAt"), 7},
-      {path("DATA.TXT"), 1},  // of two matches the first in byte order
-      {path("a.dat"), 3},     {path("A.dat"), 4},  // an exact match wins
+      {path("marevol.dat"), 7},   {path("MAREVOL.DAT"), 7},
+      {path("MaReVoL.dAt"), 7},   {path("DATA.TXT"), 1},  // of two matches the first in byte order
+      {path("a.dat"), 3},         {path("A.dat"), 4},     // an exact match wins
       {path("Sub/INNER.DAT"), 5},
   };
   for (const MatchCase& c : cases) {
@@ -314,7 +330,7 @@ TEST_F(CourseFileTest, NameMatchedByWindowsPathRules) {
     ASSERT_TRUE(file.isOpen()) << c.name;
     EXPECT_EQ(file.readCourseNumber(), c.first) << c.name;
   }
-  const std::vector<std::pair<std::string, std::string>> failures = {
+  const std::vector<std::pair<std::string, std::string> > failures = {
       {backslashed + "\\none\\marevol.dat", "Path not found"},
       {backslashed + "\\marevol.dat\\x.dat", "Path not found"},
       {backslashed + "\\sub", "Bad file name"},

@@ -30,39 +30,52 @@ void touch(const fs::path& p) {
 
 TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataFolders) {
   const LocationCase cases[] = {
-      {"current folder first", [](const fs::path& r) {
+      {"current folder first",
+       [](const fs::path& r) {
          touch(r / "run/marevol.dat");
          touch(r / "prefix/bin/marevol.dat");
-       }, "marevol.dat", true},
-      {"current folder in another letter case", [](const fs::path& r) {
+       },
+       "marevol.dat", true},
+      {"current folder in another letter case",
+       [](const fs::path& r) {
          touch(r / "run/MAREVOL.DAT");
          touch(r / "prefix/bin/marevol.dat");
-       }, "marevol.dat", true},
+       },
+       "marevol.dat", true},
       {"a directory of that name in the current folder still counts (the game reports it)",
        [](const fs::path& r) {
          fs::create_directories(r / "run/marevol.dat");
          touch(r / "prefix/bin/marevol.dat");
-       }, "marevol.dat", true},
+       },
+       "marevol.dat", true},
 #ifndef _WIN32  // symbolic links are for administrators there
-      {"a broken link in the current folder still counts", [](const fs::path& r) {
+      {"a broken link in the current folder still counts",
+       [](const fs::path& r) {
          fs::create_symlink("gone.dat", r / "run/marevol.dat");
          touch(r / "prefix/bin/marevol.dat");
-       }, "marevol.dat", true},
+       },
+       "marevol.dat", true},
 #endif
-      {"beside the program", [](const fs::path& r) {
+      {"beside the program",
+       [](const fs::path& r) {
          touch(r / "prefix/bin/marevol.dat");
          touch(r / "prefix/share/marevol/marevol.dat");
-       }, "prefix/bin/marevol.dat", true},
-      {"a directory beside the program does not count", [](const fs::path& r) {
+       },
+       "prefix/bin/marevol.dat", true},
+      {"a directory beside the program does not count",
+       [](const fs::path& r) {
          fs::create_directories(r / "prefix/bin/marevol.dat");
          touch(r / "prefix/share/marevol/marevol.dat");
-       }, "prefix/share/marevol/marevol.dat", true},
-      {"the installed data folder beside the program", [](const fs::path& r) {
+       },
+       "prefix/share/marevol/marevol.dat", true},
+      {"the installed data folder beside the program",
+       [](const fs::path& r) {
          touch(r / "prefix/share/marevol/marevol.dat");
          touch(r / "conf/marevol.dat");
-       }, "prefix/share/marevol/marevol.dat", true},
-      {"the configured data folder last", [](const fs::path& r) { touch(r / "conf/marevol.dat"); },
-       "conf/marevol.dat", true},
+       },
+       "prefix/share/marevol/marevol.dat", true},
+      {"the configured data folder last", [](const fs::path& r) { touch(r / "conf/marevol.dat"); }, "conf/marevol.dat",
+       true},
       {"nowhere: the bare name, so the game reports it missing", [](const fs::path&) {}, "marevol.dat", false},
   };
   for (const LocationCase& c : cases) {
@@ -76,8 +89,9 @@ TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataF
     const CourseFileLocation where =
         locateCourseFile("marevol.dat", (root / "prefix/bin/marevol").string(), (root / "conf").string());
     EXPECT_EQ(where.found, c.found);
-    const std::string expected =
-        std::string(c.expected) == "marevol.dat" ? "marevol.dat" : (root / fs::path(c.expected).make_preferred()).string();
+    const std::string expected = std::string(c.expected) == "marevol.dat"
+                                     ? "marevol.dat"
+                                     : (root / fs::path(c.expected).make_preferred()).string();
     EXPECT_EQ(where.path, expected);
     fs::current_path(root);
   }

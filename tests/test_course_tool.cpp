@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "game_harness.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_picture.hpp"
 #include "tools/course/line_ends.hpp"
 #include "tools/course/report_format.hpp"
-#include "game_harness.hpp"
 
 namespace marevol {
 namespace {
@@ -55,6 +55,8 @@ struct Case {
 
 const std::string kTail = "900,0,901,1,2\r\n-1\r\n";  // gives a course a harmless length
 
+// A table of cases, one or two lines each: kept as written.
+// clang-format off
 std::vector<Case> cases() {
   const std::string ok = "1000,0,1005,5,2\r\n";  // 17 bytes
   return {
@@ -127,6 +129,7 @@ std::vector<Case> cases() {
        "Course 2 exceeds 30 obstacle slots"},
   };
 }
+// clang-format on
 
 TEST(CourseTool, ReportsEveryTrapAndError) {
   for (const Case& c : cases()) {
@@ -135,8 +138,8 @@ TEST(CourseTool, ReportsEveryTrapAndError) {
     EXPECT_EQ(kindsOf(r), c.kinds) << formatReport(r);
     EXPECT_EQ(r.exitStatus(), c.status);
     if (c.focus == nullptr) continue;
-    const auto it = std::find_if(r.problems.begin(), r.problems.end(),
-                                 [&](const CourseProblem& p) { return p.kind == c.focus; });
+    const auto it =
+        std::find_if(r.problems.begin(), r.problems.end(), [&](const CourseProblem& p) { return p.kind == c.focus; });
     ASSERT_NE(it, r.problems.end());
     EXPECT_EQ(it->course, c.course);
     EXPECT_EQ(it->record, c.record);
@@ -236,14 +239,18 @@ TEST(CourseTool, LineEndFix) {
       {"1,2\n3\n", "1,2\r\n3\r\n", 2},
       {"1,2\r\n3\r\n", "1,2\r\n3\r\n", 0},
       {"\n1", "\r\n1", 1},
-      {"1\n\r2\n\r", "1\r\n2\r\n", 2},        // LF CR is one line end
-      {"1\r2\r", "1\r2\r", 0},                 // CR alone is a line end already
-      {"1\n\x1a" "2\n", "1\r\n\x1a" "2\n", 1},  // nothing after a Ctrl-Z changes
+      {"1\n\r2\n\r", "1\r\n2\r\n", 2},  // LF CR is one line end
+      {"1\r2\r", "1\r2\r", 0},          // CR alone is a line end already
+      {"1\n\x1a"
+       "2\n",
+       "1\r\n\x1a"
+       "2\n",
+       1},  // nothing after a Ctrl-Z changes
       {"", "", 0},
-      {"1\n\r\n2", "1\r\n\r\n2", 1},          // LF CR LF: two line ends
-      {"1\n\r\r2", "1\r\n\r2", 1},            // LF CR CR: the second CR stays
-      {"1\n\r\x1a\r", "1\r\n\x1a\r", 1},      // LF CR before a Ctrl-Z
-      {"1\n\r", "1\r\n", 1},                  // LF CR at the end
+      {"1\n\r\n2", "1\r\n\r\n2", 1},      // LF CR LF: two line ends
+      {"1\n\r\r2", "1\r\n\r2", 1},        // LF CR CR: the second CR stays
+      {"1\n\r\x1a\r", "1\r\n\x1a\r", 1},  // LF CR before a Ctrl-Z
+      {"1\n\r", "1\r\n", 1},              // LF CR at the end
   };
   for (const FixCase& c : cases) {
     const LineEndFix fix = withCrLfLineEnds(c.in);

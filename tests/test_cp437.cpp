@@ -23,9 +23,8 @@ TEST(Cp437, CodePointsWithoutACharacter) {
     const char* name;
     char32_t cp;
   };
-  for (const Case& c : {Case{"NUL", 0}, Case{"tab", 9}, Case{"line feed", 10}, Case{"escape", 27},
-                        Case{"delete", 0x7F}, Case{"euro sign", 0x20AC}, Case{"CJK", 0x4E00},
-                        Case{"beyond the BMP", 0x1F600}}) {
+  for (const Case& c : {Case{"NUL", 0}, Case{"tab", 9}, Case{"line feed", 10}, Case{"escape", 27}, Case{"delete", 0x7F},
+                        Case{"euro sign", 0x20AC}, Case{"CJK", 0x4E00}, Case{"beyond the BMP", 0x1F600}}) {
     EXPECT_FALSE(cp437FromGlyph(c.cp).has_value()) << c.name;
     EXPECT_FALSE(cp437FromCodePoint(c.cp).has_value()) << c.name;
   }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game_harness.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/report_format.hpp"
-#include "game_harness.hpp"
 
 namespace marevol {
 namespace {
@@ -54,7 +54,8 @@ Outcome outcomeOf(const testing::RunResult& r) {
   for (const std::string& line : r.trace) {
     if (support::isTraceFrame(line)) {
       o.lastEnd = support::traceField(line, "end");
-      if (o.lastEnd == "\"complete\"") o.completeFrames.push_back(static_cast<int>(support::traceNumber(line, "frame")));
+      if (o.lastEnd == "\"complete\"")
+        o.completeFrames.push_back(static_cast<int>(support::traceNumber(line, "frame")));
       if (o.lastEnd == "\"crash\"") ++o.crashes;
     } else if (support::isTraceEvent(line, "load")) {
       o.loadedLengths.push_back(support::traceNumber(line, "courseLength"));

@@ -18,7 +18,6 @@ class DisplayTest : public testing::RaceFixture {
       for (int x = x0; x <= x1; ++x) n += screen().pixelColour(x, y) == colour;
     return n;
   }
-
 };
 
 TEST_F(DisplayTest, PlayfieldRegions) {
@@ -43,16 +42,16 @@ TEST_F(DisplayTest, PlayfieldRegions) {
 struct BarCase {
   const char* what;
   float windStrength, speed, fuel;
-  int x;          // a column inside the bar
-  int redTop;     // first red row, or -1 when the bar is all yellow
+  int x;       // a column inside the bar
+  int redTop;  // first red row, or -1 when the bar is all yellow
 };
 
 TEST_F(DisplayTest, PanelBarHeights) {
   drawPlayfield(game_);
   const BarCase cases[] = {
-      {"fuel 500", 6, 0, 500, 80, 111}, {"fuel 0", 6, 0, 0, 80, -1},      {"fuel 485", 6, 0, 485, 80, 113},
-      {"fuel 495", 6, 0, 495, 80, 111}, {"strength 6", 6, 0, 0, 20, 131}, {"strength 1", 1, 0, 0, 20, 156},
-      {"strength 10", 10, 0, 0, 20, 111}, {"speed 12", 6, 12, 0, 50, 101}, {"speed 2.2", 6, 2.2f, 0, 50, 150},
+      {"fuel 500", 6, 0, 500, 80, 111},   {"fuel 0", 6, 0, 0, 80, -1},      {"fuel 485", 6, 0, 485, 80, 113},
+      {"fuel 495", 6, 0, 495, 80, 111},   {"strength 6", 6, 0, 0, 20, 131}, {"strength 1", 1, 0, 0, 20, 156},
+      {"strength 10", 10, 0, 0, 20, 111}, {"speed 12", 6, 12, 0, 50, 101},  {"speed 2.2", 6, 2.2f, 0, 50, 150},
       {"speed 2.4", 6, 2.4f, 0, 50, 149}, {"speed 0", 6, 0, 0, 50, -1},
   };
   for (const BarCase& c : cases) {
@@ -94,7 +93,7 @@ struct ArrowCounts {
 };
 
 TEST_F(DisplayTest, WindArrowOutlineAndFillCounts) {
-  const ArrowCounts expected[8] = {{70, 266}, {89, 242}, {90, 217}, {89, 245},
+  const ArrowCounts expected[8] = {{70, 266}, {89, 242},  {90, 217}, {89, 245},
                                    {70, 266}, {100, 306}, {93, 256}, {89, 227}};
   for (int dir = 0; dir < 8; ++dir) {
     screen().fillBox(0, 0, 109, 199, 11);

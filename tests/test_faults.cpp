@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "state/course_file.hpp"
 #include "flow/run_game.hpp"
 #include "game_harness.hpp"
 #include "machine/fatal.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "machine/keyboard.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "program/trace.hpp"
+#include "state/course_file.hpp"
 
 namespace marevol {
 namespace {
@@ -163,8 +163,8 @@ struct NameCase {
 TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
   const NameCase cases[] = {
       {"a directory", [](const fs::path& d) { fs::create_directory(d / "marevol.dat"); }, "Bad file name"},
-      {"a directory in other case only",
-       [](const fs::path& d) { fs::create_directory(d / "MAREVOL.DAT"); }, "Bad file name"},
+      {"a directory in other case only", [](const fs::path& d) { fs::create_directory(d / "MAREVOL.DAT"); },
+       "Bad file name"},
       {"missing", [](const fs::path&) {}, "File not found"},
 #ifndef _WIN32
       {"a symbolic link to itself", [](const fs::path& d) { fs::create_symlink("marevol.dat", d / "marevol.dat"); },

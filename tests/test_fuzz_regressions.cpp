@@ -27,9 +27,13 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"course_file", fuzz::fuzzCourseFile}, {"turtle", fuzz::fuzzTurtle}, {"number_text", fuzz::fuzzNumberText},
-    {"melody", fuzz::fuzzMelody},          {"script", fuzz::fuzzScript},
-    {"options", fuzz::fuzzOptions},        {"course_check", fuzz::fuzzCourseCheck},
+    {"course_file", fuzz::fuzzCourseFile},
+    {"turtle", fuzz::fuzzTurtle},
+    {"number_text", fuzz::fuzzNumberText},
+    {"melody", fuzz::fuzzMelody},
+    {"script", fuzz::fuzzScript},
+    {"options", fuzz::fuzzOptions},
+    {"course_check", fuzz::fuzzCourseCheck},
 };
 
 std::vector<fs::path> filesIn(const fs::path& dir) {
@@ -102,9 +106,24 @@ TEST(FuzzFrameInvariants, BreachesAreNamed) {
       {"scroll 0.5", [](RaceState& s) { s.scroll = 0.5f; }, "scroll"},
       {"heading 8", [](RaceState& s) { s.heading = 8; }, "heading"},
       {"sail -1", [](RaceState& s) { s.sail = -1; }, "sail"},
-      {"sail 4 after Esc", [](RaceState& s) { s.sail = 4; s.keyText = "\x1b"; }, ""},
-      {"heading 9 after Esc", [](RaceState& s) { s.heading = 9; s.keyText = "\x1b"; }, ""},
-      {"heading 9 after a space", [](RaceState& s) { s.heading = 9; s.keyText = " "; }, "heading"},
+      {"sail 4 after Esc",
+       [](RaceState& s) {
+         s.sail = 4;
+         s.keyText = "\x1b";
+       },
+       ""},
+      {"heading 9 after Esc",
+       [](RaceState& s) {
+         s.heading = 9;
+         s.keyText = "\x1b";
+       },
+       ""},
+      {"heading 9 after a space",
+       [](RaceState& s) {
+         s.heading = 9;
+         s.keyText = " ";
+       },
+       "heading"},
   };
   for (const Case& c : cases) {
     RaceState st = good;
@@ -126,7 +145,10 @@ TEST(FuzzFrameWatch, CallsBackAtFrameRecordsOnly) {
   EXPECT_EQ(calls, 1);
   out << "{\"frame\":2";  // a record counts when its line ends
   EXPECT_EQ(calls, 1);
-  out << ",\"end\":\"crash\"}\n" << "x{\"frame\":3}\n" << "{\"fram\n" << '\n';
+  out << ",\"end\":\"crash\"}\n"
+      << "x{\"frame\":3}\n"
+      << "{\"fram\n"
+      << '\n';
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(watch.frames(), 2u);
 

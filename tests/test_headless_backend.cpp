@@ -104,9 +104,9 @@ TEST(HeadlessBackendTest, WaitsWithoutKeysByKind) {
     bool modifierDelivered;
   };
   const Case cases[] = {
-      {"wait\n", WaitKind::Timed, false, 18, false},     // empty line: the full wait
-      {"", WaitKind::Timed, false, 18, false},           // no line left: the full wait
-      {"wait\n", WaitKind::KeyPress, true, 1, true},     // empty line: as if a key was pressed
+      {"wait\n", WaitKind::Timed, false, 18, false},  // empty line: the full wait
+      {"", WaitKind::Timed, false, 18, false},        // no line left: the full wait
+      {"wait\n", WaitKind::KeyPress, true, 1, true},  // empty line: as if a key was pressed
       {"", WaitKind::KeyPress, true, 1, true},
   };
   for (const Case& c : cases) {

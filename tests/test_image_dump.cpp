@@ -143,7 +143,7 @@ TEST_F(ImageDumpTest, PngShowsColoursThroughPalette) {
     ASSERT_EQ(rgb[3 * i + 2], want.b) << i;
   }
   // Spot checks against the colour table itself.
-  EXPECT_EQ(rgb[3 * (100 * 640 + 20) + 1], 255);   // colour 0 shows light cyan (85, 255, 255)
+  EXPECT_EQ(rgb[3 * (100 * 640 + 20) + 1], 255);      // colour 0 shows light cyan (85, 255, 255)
   EXPECT_EQ(rgb[3 * (100 * 640 + 4 * 40 + 5)], 170);  // red (170, 0, 0)
 }
 

@@ -33,9 +33,8 @@ TEST(KeyboardTest, ExtendedKeyTexts) {
     std::uint8_t scan;
     char second;
   };
-  for (const Case& c : {Case{KeyDown::kScanUp, 'H'}, Case{KeyDown::kScanDown, 'P'},
-                        Case{KeyDown::kScanLeft, 'K'}, Case{KeyDown::kScanRight, 'M'},
-                        Case{KeyDown::kScanF10, 'D'}}) {
+  for (const Case& c : {Case{KeyDown::kScanUp, 'H'}, Case{KeyDown::kScanDown, 'P'}, Case{KeyDown::kScanLeft, 'K'},
+                        Case{KeyDown::kScanRight, 'M'}, Case{KeyDown::kScanF10, 'D'}}) {
     Keyboard kb;
     kb.keyDown(KeyDown::extended(c.scan));
     const KeyText k = kb.readKey();

@@ -1,11 +1,10 @@
-#include "machine/melody.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "machine/fatal.hpp"
+#include "machine/melody.hpp"
 
 namespace marevol {
 namespace {
@@ -68,12 +67,12 @@ TEST(MelodyTest, FrequenciesAcrossOctaves) {
     int hz;
   };
   const std::vector<Case> cases = {
-      {"O6c", 4186}, {"O6b", 7902}, {"O5c", 2093}, {"O3c", 523},   // 523.25
-      {"O0c", 65},   {"O0a", 110},  {"O1c#", 139},                 // 138.59 -> 139
+      {"O6c", 4186},  {"O6b", 7902}, {"O5c", 2093},  {"O3c", 523},  // 523.25
+      {"O0c", 65},    {"O0a", 110},  {"O1c#", 139},                 // 138.59 -> 139
       {"O2e", 330},                                                 // 329.625
       {"o4>c", 2093}, {"o4<c", 523}, {"O6>c", 4186}, {"O0<c", 65},  // octave stays in 0..6
-      {"b#", 2093},  {"c-", 988},   {"e-", 1245},                  // across the octave edge
-      {"N1", 65},    {"N49", 1047}, {"N84", 7902},
+      {"b#", 2093},   {"c-", 988},   {"e-", 1245},                  // across the octave edge
+      {"N1", 65},     {"N49", 1047}, {"N84", 7902},
   };
   for (const auto& c : cases) EXPECT_EQ(toneOf(c.notes), c.hz) << c.notes;
 }
@@ -85,19 +84,19 @@ struct DurationCase {
 
 TEST(MelodyTest, LengthsTemposDotsRestsAndArticulation) {
   const std::vector<DurationCase> cases = {
-      {"L8c", {{1047, 130}, {0, 18}}},          // D = 100: 87 and 12 units
+      {"L8c", {{1047, 130}, {0, 18}}},  // D = 100: 87 and 12 units
       {"c8", {{1047, 130}, {0, 18}}},
       {"T240c", {{1047, 130}, {0, 18}}},
-      {"c.", {{1047, 393}, {0, 55}}},           // D = 300: 262 and 37 units
-      {"c..", {{1047, 589}, {0, 84}}},          // D = 450: 393 and 56 units
-      {"T255L64c", {{1047, 6}}},                // D = 5: 4 units sound, no silence
-      {"MLc", {{1047, 300}}},                   // legato: all 200 units sound
-      {"MSc", {{1047, 225}, {0, 75}}},          // staccato: 150 and 50 units
+      {"c.", {{1047, 393}, {0, 55}}},   // D = 300: 262 and 37 units
+      {"c..", {{1047, 589}, {0, 84}}},  // D = 450: 393 and 56 units
+      {"T255L64c", {{1047, 6}}},        // D = 5: 4 units sound, no silence
+      {"MLc", {{1047, 300}}},           // legato: all 200 units sound
+      {"MSc", {{1047, 225}, {0, 75}}},  // staccato: 150 and 50 units
       {"MSMNc", {{1047, 262}, {0, 37}}},
       {"P4", {{0, 300}}},
       {"P8.", {{0, 225}}},
       {"N0", {{0, 300}}},
-      {"L2N49", {{1047, 525}, {0, 75}}},        // D = 400: 350 and 50 units
+      {"L2N49", {{1047, 525}, {0, 75}}},  // D = 400: 350 and 50 units
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notes);
@@ -131,10 +130,9 @@ TEST(MelodyTest, SettingsPersistIntoLaterStrings) {
 }
 
 TEST(MelodyTest, RefusedNoteStrings) {
-  const std::vector<const char*> bad = {"h",   "x",    "O7",  "O",   "L0",   "L65", "L",
-                                        "T31", "T256", "N85", "N",   "M",    "MX",  "c0",
-                                        "c65", "P0",   "P65", "P",   "O0c-", "O6b#", "L99999999999",
-                                        ";",   "c,"};
+  const std::vector<const char*> bad = {"h",    "x",   "O7",   "O",    "L0",           "L65", "L",   "T31",
+                                        "T256", "N85", "N",    "M",    "MX",           "c0",  "c65", "P0",
+                                        "P65",  "P",   "O0c-", "O6b#", "L99999999999", ";",   "c,"};
   for (const char* notes : bad) {
     SCOPED_TRACE(notes);
     MelodySettings settings;
@@ -148,8 +146,8 @@ TEST(MelodyTest, RefusedNoteStrings) {
 }
 
 TEST(MelodyTest, AcceptedLimits) {
-  const std::vector<const char*> good = {"O0", "O6", "L1", "L64", "T32", "T255", "N0", "N84",
-                                         "P1", "P64", "c1", "c64", "", "mnmlmsmfmb"};
+  const std::vector<const char*> good = {"O0",  "O6", "L1",  "L64", "T32", "T255", "N0",
+                                         "N84", "P1", "P64", "c1",  "c64", "",     "mnmlmsmfmb"};
   for (const char* notes : good) {
     MelodySettings settings;
     EXPECT_NO_THROW(interpretMelody(notes, settings)) << notes;

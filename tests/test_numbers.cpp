@@ -1,5 +1,3 @@
-#include "machine/numbers.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "machine/numbers.hpp"
 
 namespace marevol {
 namespace {
@@ -24,10 +24,9 @@ TEST(NumbersTest, RoundHalfEven) {
     long double in, out;
   };
   const Case cases[] = {
-      {0.5L, 0.0L},   {1.5L, 2.0L},   {2.5L, 2.0L},    {-0.5L, 0.0L},  {-1.5L, -2.0L},
-      {-2.5L, -2.0L}, {0.49L, 0.0L},  {0.51L, 1.0L},   {-0.51L, -1.0L}, {3.0L, 3.0L},
-      {-1070.4L, -1070.0L}, {-1070.5L, -1070.0L}, {-1071.5L, -1072.0L},
-      {32767.5L, 32768.0L}, {1e18L + 0.5L, 1e18L},
+      {0.5L, 0.0L},         {1.5L, 2.0L},         {2.5L, 2.0L},         {-0.5L, 0.0L},        {-1.5L, -2.0L},
+      {-2.5L, -2.0L},       {0.49L, 0.0L},        {0.51L, 1.0L},        {-0.51L, -1.0L},      {3.0L, 3.0L},
+      {-1070.4L, -1070.0L}, {-1070.5L, -1070.0L}, {-1071.5L, -1072.0L}, {32767.5L, 32768.0L}, {1e18L + 0.5L, 1e18L},
   };
   for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << static_cast<double>(c.in);
 }
@@ -44,8 +43,8 @@ TEST(NumbersTest, Wrap16KeepsTheValueModulo65536) {
     int out;
   };
   const Case cases[] = {
-      {0, 0},          {32767, 32767},  {32768, -32768}, {65535, -1},   {65536, 0},
-      {-1, -1},        {-32768, -32768}, {-32769, 32767}, {-65536, 0},  {40000, 40000 - 65536},
+      {0, 0},   {32767, 32767},   {32768, -32768}, {65535, -1}, {65536, 0},
+      {-1, -1}, {-32768, -32768}, {-32769, 32767}, {-65536, 0}, {40000, 40000 - 65536},
   };
   for (const auto& c : cases) EXPECT_EQ(wrap16(c.in), c.out) << static_cast<double>(c.in);
   EXPECT_EQ(wrap16(std::numeric_limits<long double>::infinity()), 0);
@@ -76,13 +75,31 @@ TEST(NumbersTest, Coord16RoundsValuesWithin16BitsLikeToCoord) {
     float v;
     std::optional<std::int16_t> expected;
   } cases[] = {
-      {0.0f, 0},           {-0.0f, 0},          {1.0f, 1},           {-1.0f, -1},        {639.0f, 639},
-      {0.5f, 0},           {1.5f, 2},           {-2.5f, -2},         {-0.25f, 0},        {110.25f, 110},
-      {199.75f, 200},      {32766.5f, 32766},   {32767.0f, 32767},   {-32767.5f, -32768}, {-32768.0f, -32768},
-      {std::nextafter(0.5f, 1.0f), 1},          {std::nextafter(2.5f, 2.0f), 2},
+      {0.0f, 0},
+      {-0.0f, 0},
+      {1.0f, 1},
+      {-1.0f, -1},
+      {639.0f, 639},
+      {0.5f, 0},
+      {1.5f, 2},
+      {-2.5f, -2},
+      {-0.25f, 0},
+      {110.25f, 110},
+      {199.75f, 200},
+      {32766.5f, 32766},
+      {32767.0f, 32767},
+      {-32767.5f, -32768},
+      {-32768.0f, -32768},
+      {std::nextafter(0.5f, 1.0f), 1},
+      {std::nextafter(2.5f, 2.0f), 2},
       // Beyond 16 bits the extended-precision path clamps or wraps instead.
-      {std::nextafter(32767.0f, 32768.0f), {}}, {std::nextafter(-32768.0f, -32769.0f), {}},
-      {32768.0f, {}},      {-32769.0f, {}},     {1e10f, {}},         {inf, {}},          {-inf, {}},
+      {std::nextafter(32767.0f, 32768.0f), {}},
+      {std::nextafter(-32768.0f, -32769.0f), {}},
+      {32768.0f, {}},
+      {-32769.0f, {}},
+      {1e10f, {}},
+      {inf, {}},
+      {-inf, {}},
       {std::numeric_limits<float>::quiet_NaN(), {}},
   };
   for (const Case& c : cases) {

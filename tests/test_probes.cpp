@@ -64,7 +64,7 @@ TEST_F(ProbeTest, FastDiagonalBoatMeetsItsOwnHull) {
     bool crash;
   };
   const Case cases[] = {
-      {1, -4, false}, {1, -5, true}, {1, -6, true}, {1, -7, false}, {5, 4, false}, {5, 5, true},
+      {1, -4, false}, {1, -5, true}, {1, -6, true}, {1, -7, false}, {5, 4, false},  {5, 5, true},
       {5, 6, false},  {3, 5, false}, {3, 6, true},  {3, 7, false},  {7, -5, false}, {7, -6, true},
       {0, -6, false}, {2, 6, false}, {4, 6, false}, {6, -6, false},
   };

@@ -1,8 +1,8 @@
-#include "machine/random.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "machine/random.hpp"
 
 namespace marevol {
 namespace {
@@ -39,10 +39,10 @@ TEST(RandomTest, ReseedReplacesBitsEightToTwentyThree) {
     std::uint32_t middle;  // the xor of the two upper 16-bit words of the double
   };
   const Case cases[] = {
-      {0.0, 0x0000},        // all bits zero
-      {1.0, 0x3FF0},        // 0x3FF00000 00000000
-      {-0.0, 0x8000},       // only the sign bit
-      {45296.25, 0x5EEE},   // 12:34:56.25 as seconds: 0x40E61E08 00000000
+      {0.0, 0x0000},       // all bits zero
+      {1.0, 0x3FF0},       // 0x3FF00000 00000000
+      {-0.0, 0x8000},      // only the sign bit
+      {45296.25, 0x5EEE},  // 12:34:56.25 as seconds: 0x40E61E08 00000000
       {0.5, 0x3FE0},
   };
   for (const auto& c : cases) {

@@ -158,9 +158,7 @@ std::vector<std::string> play(Backend& b, const std::vector<Step>& steps) {
         seen.push_back("keys [" + text(got.keys) + "]");
         break;
       }
-      case Step::Clock:
-        seen.push_back("clock " + text(b.timeOfDay()));
-        break;
+      case Step::Clock: seen.push_back("clock " + text(b.timeOfDay())); break;
       case Step::Wait: {
         CollectingSink got;
         const bool ended = b.waitTicks(s.ticks, s.waitKind, got);
@@ -205,11 +203,17 @@ std::vector<std::string> commands(const std::string& script) {
 
 TEST(RecordingBackendTest, WritesFrameKeysWaitsAndClockReadings) {
   const Recorded r = record({
-      wait(364, WaitKind::Timed, {kSpace}),                    // the title, ended by Space
-      frame(1), clockReading(at(10, 0, 0, 5)), deliver({kRight, kRight}),
-      frame(2), clockReading(at(10, 0, 0, 11)), clockReading(at(10, 0, 0, 16)), deliver(),
-      wait(54, WaitKind::Timed),                               // a wait that runs out
-      frame(3), deliver({kUp}),
+      wait(364, WaitKind::Timed, {kSpace}),  // the title, ended by Space
+      frame(1),
+      clockReading(at(10, 0, 0, 5)),
+      deliver({kRight, kRight}),
+      frame(2),
+      clockReading(at(10, 0, 0, 11)),
+      clockReading(at(10, 0, 0, 16)),
+      deliver(),
+      wait(54, WaitKind::Timed),  // a wait that runs out
+      frame(3),
+      deliver({kUp}),
   });
   EXPECT_EQ(commands(r.script), (std::vector<std::string>{
                                     "wait Space",
@@ -220,8 +224,17 @@ TEST(RecordingBackendTest, WritesFrameKeysWaitsAndClockReadings) {
                                     "frame 3 Up",
                                 }));
   EXPECT_EQ(r.seen, (std::vector<std::string>{
-                        "wait ended [Space]", "frame 1", "clock 36000.05", "keys [Right Right]", "frame 2",
-                        "clock 36000.11", "clock 36000.16", "keys []", "wait ran out []", "frame 3", "keys [Up]",
+                        "wait ended [Space]",
+                        "frame 1",
+                        "clock 36000.05",
+                        "keys [Right Right]",
+                        "frame 2",
+                        "clock 36000.11",
+                        "clock 36000.16",
+                        "keys []",
+                        "wait ran out []",
+                        "frame 3",
+                        "keys [Up]",
                     }));
   // The end of the session is noted for whoever replays it.
   EXPECT_NE(r.script.find("# session ended in frame 3\n"), std::string::npos);
@@ -233,20 +246,36 @@ TEST(RecordingBackendTest, KeysNoReplayCouldHandOverAreHeldForTheNextPointThatCa
       // and before any race frame, where no script line can place them.
       deliver({ch('a')}),
       wait(364, WaitKind::Timed, {kShift}),
-      frame(1), deliver({kRight}),
+      frame(1),
+      deliver({kRight}),
       // A second delivery in the frame (before a crash wait): held, and the
       // wait that runs out does not take them.
-      deliver({kUp}), wait(54, WaitKind::Timed),
+      deliver({kUp}),
+      wait(54, WaitKind::Timed),
       // The next frame's delivery hands them over.
-      frame(2), deliver({kEsc}),
+      frame(2),
+      deliver({kEsc}),
       // Held keys go down ahead of the key that ends a wait, but never end a
       // wait by themselves.
-      deliver({ch('b')}), wait(54, WaitKind::Timed, {kSpace}),
-      deliver({ch('c')}), wait(-1, WaitKind::KeyPress), wait(-1, WaitKind::KeyPress, {ch('d')}),
+      deliver({ch('b')}),
+      wait(54, WaitKind::Timed, {kSpace}),
+      deliver({ch('c')}),
+      wait(-1, WaitKind::KeyPress),
+      wait(-1, WaitKind::KeyPress, {ch('d')}),
   });
   EXPECT_EQ(r.seen, (std::vector<std::string>{
-                        "keys []", "wait ended [a Shift]", "frame 1", "keys [Right]", "keys []", "wait ran out []",
-                        "frame 2", "keys [Up Esc]", "keys []", "wait ended [b Space]", "keys []", "wait ran out []",
+                        "keys []",
+                        "wait ended [a Shift]",
+                        "frame 1",
+                        "keys [Right]",
+                        "keys []",
+                        "wait ran out []",
+                        "frame 2",
+                        "keys [Up Esc]",
+                        "keys []",
+                        "wait ended [b Space]",
+                        "keys []",
+                        "wait ran out []",
                         "wait ended [c d]",
                     }));
   EXPECT_EQ(commands(r.script), (std::vector<std::string>{
@@ -327,8 +356,8 @@ TEST(RecordingBackendTest, ForwardsDisplaySoundAndPacing) {
   rec.present(screen);
   rec.playTone(1175, 0.5);
   rec.bell();
-  EXPECT_EQ(w.log, (std::vector<std::string>{"beginFrame 7", "busyWait 1234", "present", "playTone 1175 0.500000",
-                                             "bell"}));
+  EXPECT_EQ(w.log,
+            (std::vector<std::string>{"beginFrame 7", "busyWait 1234", "present", "playTone 1175 0.500000", "bell"}));
 }
 
 // Sessions for the round trip: each is recorded, and the recording replayed
@@ -346,8 +375,8 @@ const std::vector<Session>& sessions() {
         // A reading after the key poll goes on a second line of the frame.
         clockReading(at(0, 0, 0, 9)), frame(3), deliver({kEsc})}},
       {"title runs out, a crash wait ended by a key, keys typed during a melody",
-       {deliver(), wait(364, WaitKind::Timed), frame(1), clockReading(at(8, 30, 0, 0)), deliver(), tone(1047),
-        tone(0), deliver({kUp, kUp}), wait(36, WaitKind::Timed, {kF1}), frame(2), deliver()}},
+       {deliver(), wait(364, WaitKind::Timed), frame(1), clockReading(at(8, 30, 0, 0)), deliver(), tone(1047), tone(0),
+        deliver({kUp, kUp}), wait(36, WaitKind::Timed, {kF1}), frame(2), deliver()}},
       {"F10 under the title and a typed file name",
        {wait(364, WaitKind::Timed, {kF10}), deliver({ch('x')}), wait(-1, WaitKind::LineInput),
         wait(-1, WaitKind::LineInput, {kUmlaut, ch('"'), ch('\\'), ch(' ')}), deliver(),

@@ -17,13 +17,13 @@ TEST(RuleControls, KeysOfOneFrame) {
     float headingAfter, sailAfter, motorAfter;
   };
   const Case cases[] = {
-      {"Up Up Up Up Up", 0, 1, 0, 0, 3, 0},        // 6 is clamped to 3
+      {"Up Up Up Up Up", 0, 1, 0, 0, 3, 0},            // 6 is clamped to 3
       {"Down Down Down Down Down", 0, 2, 0, 0, 0, 0},  // -3 is clamped to 0
       {"Down", 0, 0, 0, 0, 0, 0},
-      {"Right Right Right", 6, 0, 0, 0, 0, 0},      // 9 snaps to 0, not 1
-      {"Left Left Left", 1, 0, 0, 7, 0, 0},         // -2 snaps to 7, not 6
+      {"Right Right Right", 6, 0, 0, 0, 0, 0},  // 9 snaps to 0, not 1
+      {"Left Left Left", 1, 0, 0, 7, 0, 0},     // -2 snaps to 7, not 6
       {"Right Left Up Down", 3, 2, 0, 3, 2, 0},
-      {"Space Space", 0, 0, 1, 0, 0, 1},            // an even number leaves the motor
+      {"Space Space", 0, 0, 1, 0, 0, 1},  // an even number leaves the motor
       {"Space Space Space", 0, 0, 0, 0, 0, 1},
       {"a 1 Enter Code:9 Scan:59 Right", 0, 0, 0, 1, 0, 0},  // other keys are read and ignored
   };
@@ -46,7 +46,7 @@ TEST(RuleControls, EscAfterOtherKeysEndsBeforeTheBoatIsDrawn) {
   EXPECT_EQ(race.st().sail, 1);
   EXPECT_EQ(race.st().lastBoatCmd, "");  // no boat drawn in this frame
   EXPECT_EQ(race.screen().pixelColour(300, 125), 9);
-  EXPECT_EQ(race.st().scroll, 0);        // and nothing moved
+  EXPECT_EQ(race.st().scroll, 0);  // and nothing moved
 }
 
 }  // namespace

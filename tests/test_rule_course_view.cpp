@@ -55,8 +55,8 @@ TEST(RuleCourseView, CourseChangeLeavesOldPictures) {
   // erased on the right), both to other rows, and has no slot 3.
   const auto r = testing::run({.course = "150,20,250,40,2\r\n300,170,350,180,6\r\n330,150,350,160,5\r\n-1\r\n"
                                          "200,60,30000,80,3\r\n260,165,320,175,7\r\n-1\r\n",
-                                .script = "wait Shift\n",
-                                .frames = 3});  // course 2 drawn for scroll 0 and 1
+                               .script = "wait Shift\n",
+                               .frames = 3});  // course 2 drawn for scroll 0 and 1
   ASSERT_EQ(r.status, 0);
   const auto frames = r.frames();
   ASSERT_EQ(frames.size(), 3u);

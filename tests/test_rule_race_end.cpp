@@ -129,7 +129,7 @@ TEST(RuleRaceEnd, BlockingWaitsAsTheClockSeesThem) {
   struct Case {
     const char* what;
     std::string course, script;
-    std::size_t frame;     // the frame whose clock reading is checked
+    std::size_t frame;      // the frame whose clock reading is checked
     std::uint64_t elapsed;  // ns of virtual time before that reading
   };
   // Every frame begins one tick later; a key ends a wait one tick after it began.

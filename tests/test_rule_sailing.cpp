@@ -46,14 +46,14 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 // blows) and sail setting: drive, drift weight (right positive), sail shape.
 TEST(RuleSailing, EverySectorAndSailAtEveryHeading) {
   const Outcome table[8][4] = {
-      {{0, 0, 0}, {1, 0, 1}, {2, 0, 4}, {3, 0, 7}},    // from astern
-      {{1, 1, 0}, {2, 1, 3}, {3, 1, 6}, {2, 0, 9}},    // port quarter
-      {{0, 2, 0}, {1, 2, 3}, {2, 1, 6}, {0, 0, 9}},    // abeam from port
-      {{0, 1, 0}, {2, 1, 3}, {0, 0, 6}, {0, 0, 6}},    // port bow
-      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},    // dead ahead
-      {{0, -1, 0}, {2, -1, 1}, {0, 0, 4}, {0, 0, 4}},  // starboard bow
-      {{0, -2, 0}, {1, -2, 1}, {2, -1, 4}, {0, 0, 7}}, // abeam from starboard
-      {{1, -1, 0}, {2, -1, 1}, {3, -1, 4}, {2, 0, 7}}, // starboard quarter
+      {{0, 0, 0}, {1, 0, 1}, {2, 0, 4}, {3, 0, 7}},     // from astern
+      {{1, 1, 0}, {2, 1, 3}, {3, 1, 6}, {2, 0, 9}},     // port quarter
+      {{0, 2, 0}, {1, 2, 3}, {2, 1, 6}, {0, 0, 9}},     // abeam from port
+      {{0, 1, 0}, {2, 1, 3}, {0, 0, 6}, {0, 0, 6}},     // port bow
+      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},     // dead ahead
+      {{0, -1, 0}, {2, -1, 1}, {0, 0, 4}, {0, 0, 4}},   // starboard bow
+      {{0, -2, 0}, {1, -2, 1}, {2, -1, 4}, {0, 0, 7}},  // abeam from starboard
+      {{1, -1, 0}, {2, -1, 1}, {3, -1, 4}, {2, 0, 7}},  // starboard quarter
   };
   for (int heading = 0; heading < 8; ++heading)
     for (int k = 0; k < 8; ++k)
@@ -72,10 +72,10 @@ TEST(RuleSailing, MovementPerHeadingWithDrift) {
     float heading, drift, dx, dy, scroll;
   };
   const Case cases[] = {
-      {0, 1, 1, -2, 1},       {0, -1, -1, -2, -1},     {1, 1, 1.5f, -1, 1},    {1, -1, 0.5f, -1, 0},
-      {2, 1, 2, 1, 2},        {2, -1, 2, -1, 2},       {3, 1, 1.5f, 1, 1},     {3, -1, 0.5f, 1, 0},
-      {4, 1, 1, 2, 1},        {4, -1, -1, 2, -1},      {5, 1, -0.5f, 1, -1},   {5, -1, -1.5f, 1, -2},
-      {6, 1, -2, -1, -2},     {6, -1, -2, 1, -2},      {7, 1, -0.5f, -1, -1},  {7, -1, -1.5f, -1, -2},
+      {0, 1, 1, -2, 1},   {0, -1, -1, -2, -1}, {1, 1, 1.5f, -1, 1},   {1, -1, 0.5f, -1, 0},
+      {2, 1, 2, 1, 2},    {2, -1, 2, -1, 2},   {3, 1, 1.5f, 1, 1},    {3, -1, 0.5f, 1, 0},
+      {4, 1, 1, 2, 1},    {4, -1, -1, 2, -1},  {5, 1, -0.5f, 1, -1},  {5, -1, -1.5f, 1, -2},
+      {6, 1, -2, -1, -2}, {6, -1, -2, 1, -2},  {7, 1, -0.5f, -1, -1}, {7, -1, -1.5f, -1, -2},
   };
   for (const Case& c : cases) {
     // Sail 0 with the wind abeam (sector 2 or 6) gives no drive and a drift

@@ -14,8 +14,8 @@ namespace {
 // paint colour, and is then not explored: the pocket would stay unpainted.
 TEST(RuleScreen, FillReachesAPocketThroughAPartlyPaintedRun) {
   Screen screen;
-  screen.fillBox(1, 0, 2, 7, 2);     // border box
-  screen.fillBox(20, 15, 0, 8, 1);   // already the paint colour
+  screen.fillBox(1, 0, 2, 7, 2);      // border box
+  screen.fillBox(20, 15, 0, 8, 1);    // already the paint colour
   screen.drawLine(25, 8, 25, 18, 2);  // border line
   screen.floodFill(3, 18, 1, 2);
   for (int y = 0; y <= 7; ++y) EXPECT_EQ(screen.pixelColour(0, y), 1) << "row " << y;

@@ -33,9 +33,9 @@ TEST(SailingStep, MotorSpeedSequenceSettlesBelowTarget) {
   RaceState st = startState();
   st.windDir = 4;  // sector 4 from heading 0: no drive from the wind
   st.motorOn = 1;
-  const std::vector<float> expected = {0.2f,          0.4f,          0.6000000238f, 0.8000000119f, 1.0f,
-                                       1.2000000477f, 1.4000000954f, 1.6000001431f, 1.8000001907f, 1.8000001907f,
-                                       1.8000001907f};
+  const std::vector<float> expected = {0.2f,          0.4f,          0.6000000238f, 0.8000000119f,
+                                       1.0f,          1.2000000477f, 1.4000000954f, 1.6000001431f,
+                                       1.8000001907f, 1.8000001907f, 1.8000001907f};
   for (float want : expected) {
     sailingStep(st);
     EXPECT_EQ(st.speed, want);
@@ -83,11 +83,11 @@ TEST(SailingStep, ScrollTakesTheFloorOfTheMovement) {
   // Wind dead ahead for every heading keeps drift at 0 and the speed falling
   // by exactly 0.2 toward 0 from the start value.
   const MoveCase cases[] = {
-      {2, 1.0f, 0},    // 0.8 to the right: no progress
-      {6, 1.0f, -1},   // 0.8 to the left: one pixel back
-      {2, 2.2f, 2},    // 2.0 to the right
-      {1, 3.2f, 1},    // 3.0 / 2 = 1.5 diagonal
-      {7, 3.2f, -2},   // -1.5 diagonal
+      {2, 1.0f, 0},   // 0.8 to the right: no progress
+      {6, 1.0f, -1},  // 0.8 to the left: one pixel back
+      {2, 2.2f, 2},   // 2.0 to the right
+      {1, 3.2f, 1},   // 3.0 / 2 = 1.5 diagonal
+      {7, 3.2f, -2},  // -1.5 diagonal
   };
   for (const MoveCase& c : cases) {
     RaceState st = startState();
@@ -105,8 +105,8 @@ TEST(SailingStep, DriftByWeightAndStrength) {
   };
   // Heading 0, sail 0: sector = windDir. Sector 2 has weight +2, sector 3 +1,
   // sector 6 -2, sector 5 -1.
-  const Case cases[] = {{2, 4, 0}, {2, 5, 1}, {2, 9, 1}, {2, 10, 2}, {3, 9, 0}, {3, 10, 1},
-                        {6, 4, 0}, {6, 5, -1}, {6, 10, -2}, {5, 9, 0}, {5, 10, -1}};
+  const Case cases[] = {{2, 4, 0}, {2, 5, 1},  {2, 9, 1},   {2, 10, 2}, {3, 9, 0},  {3, 10, 1},
+                        {6, 4, 0}, {6, 5, -1}, {6, 10, -2}, {5, 9, 0},  {5, 10, -1}};
   for (const Case& c : cases) {
     RaceState st = startState();
     st.windDir = c.windDir;

@@ -252,7 +252,10 @@ TEST(Scenario, CourseFileOutcomes) {
   full30Terminated = full30 + "-1\r\n";
   const FileCase cases[] = {
       {"empty file", "", true, 0, nullptr, true},
-      {"starts with Ctrl-Z", "\x1a" "10,20,30,40,4\r\n", true, 0, nullptr, true},
+      {"starts with Ctrl-Z",
+       "\x1a"
+       "10,20,30,40,4\r\n",
+       true, 0, nullptr, true},
       {"missing file", "", false, 1, "File not found", false},
       {"blank line after the last course", "-1\r\n\r\n", true, 1, "Input past end of file", false},
       {"number too large", "1E39,0,0,0,0\r\n", true, 1, "Overflow", false},
@@ -266,7 +269,8 @@ TEST(Scenario, CourseFileOutcomes) {
     if (c.fatal) {
       EXPECT_TRUE(r.hasEvent("fatal")) << c.name;
       bool found = false;
-      for (const auto& l : r.trace) found |= l.find(std::string("\"message\":\"") + c.fatal + "\"") != std::string::npos;
+      for (const auto& l : r.trace)
+        found |= l.find(std::string("\"message\":\"") + c.fatal + "\"") != std::string::npos;
       EXPECT_TRUE(found) << c.name;
     }
     EXPECT_EQ(r.hasEvent("victory"), c.victory) << c.name;
@@ -354,9 +358,19 @@ TEST(Scenario, CommandLineNumberSetsBusyWaitPasses) {
     const char* text;
     float delay;
   };
-  const Case cases[] = {{"", 0}, {"25", 25}, {"  1 5", 15}, {"2.9", 2.9f}, {"-5", -5}, {"1e3", 1000}, {"&H10", 16}, {"x", 0},
-                       // The same rule as the course file: tabs skipped also after "&", a blank ends it.
-                       {"&H1\t0", 16}, {"&o1\t7", 15}, {"&H1 0", 1}, {"1\t5", 15}};
+  const Case cases[] = {{"", 0},
+                        {"25", 25},
+                        {"  1 5", 15},
+                        {"2.9", 2.9f},
+                        {"-5", -5},
+                        {"1e3", 1000},
+                        {"&H10", 16},
+                        {"x", 0},
+                        // The same rule as the course file: tabs skipped also after "&", a blank ends it.
+                        {"&H1\t0", 16},
+                        {"&o1\t7", 15},
+                        {"&H1 0", 1},
+                        {"1\t5", 15}};
   for (const Case& c : cases) {
     Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\n", .commandLine = c.text, .frames = 1};
     const auto r = run(sc);

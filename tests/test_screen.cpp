@@ -77,8 +77,8 @@ class ScreenModelTest : public ::testing::Test {
 
 TEST_F(ScreenModelTest, PixelColourOffScreenIsMinusOne) {
   screen.fillBox(0, 0, 639, 199, 7);
-  const std::vector<std::pair<long double, long double>> off = {
-      {-1, 0}, {640, 0}, {0, -1}, {0, 200}, {-0.6L, 0}, {639.5L, 0}, {0, 199.5L}, {1000, 1000}};
+  const std::vector<std::pair<long double, long double>> off = {{-1, 0},    {640, 0},    {0, -1},     {0, 200},
+                                                                {-0.6L, 0}, {639.5L, 0}, {0, 199.5L}, {1000, 1000}};
   for (auto [x, y] : off) EXPECT_EQ(screen.pixelColour(x, y), -1) << x << "," << y;
 }
 
@@ -95,8 +95,8 @@ TEST_F(ScreenModelTest, PixelColourRoundsHalvesToEvenAndWraps16Bits) {
   struct Case {
     long double x;
     int pixel;
-  } cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {0.49L, 0}, {0.51L, 1},
-               {3.5L, 4}, {65536.0L + 5, 5}, {-65536.0L + 1, 1}, {131072.0L + 4.5L, 4}};
+  } cases[] = {{0.5L, 0},  {1.5L, 2}, {2.5L, 2},         {-0.5L, 0},         {0.49L, 0},
+               {0.51L, 1}, {3.5L, 4}, {65536.0L + 5, 5}, {-65536.0L + 1, 1}, {131072.0L + 4.5L, 4}};
   for (const Case& c : cases) EXPECT_EQ(screen.pixelColour(c.x, 0), c.pixel + 1) << static_cast<double>(c.x);
 }
 
@@ -135,13 +135,12 @@ TEST_F(ScreenModelTest, LinesMatchClosedFormOfRasterRule) {
   struct Case {
     int x0, y0, x1, y1;
   };
-  std::vector<Case> cases = {
-      {5, 5, 5, 5},      {5, 5, 15, 5},     {5, 5, 5, 15},   {5, 15, 5, 5},     {0, 0, 10, 10},
-      {10, 0, 0, 10},    {0, 0, 3, 10},     {0, 10, 3, 0},   {0, 0, 639, 199},  {639, 0, 0, 199},
-      {20, 20, 21, 100}, {20, 100, 300, 99}, {7, 3, 2, 180}, {300, 50, 301, 51}, {0, 199, 639, 198}};
+  std::vector<Case> cases = {{5, 5, 5, 5},     {5, 5, 15, 5},      {5, 5, 5, 15},     {5, 15, 5, 5},
+                             {0, 0, 10, 10},   {10, 0, 0, 10},     {0, 0, 3, 10},     {0, 10, 3, 0},
+                             {0, 0, 639, 199}, {639, 0, 0, 199},   {20, 20, 21, 100}, {20, 100, 300, 99},
+                             {7, 3, 2, 180},   {300, 50, 301, 51}, {0, 199, 639, 198}};
   Lcg rng{12345};
-  for (int i = 0; i < 200; ++i)
-    cases.push_back({rng.below(640), rng.below(200), rng.below(640), rng.below(200)});
+  for (int i = 0; i < 200; ++i) cases.push_back({rng.below(640), rng.below(200), rng.below(640), rng.below(200)});
   for (const Case& c : cases) {
     screen.clearScreen();
     screen.drawLine(c.x0, c.y0, c.x1, c.y1, 15);
@@ -198,7 +197,7 @@ TEST_F(ScreenModelTest, LineWhollyOffScreenDrawsNothingButMovesCursor) {
 TEST_F(ScreenModelTest, ClippedLineEqualsLineBetweenClippedEnds) {
   struct Case {
     const char* what;
-    int x0, y0, x1, y1;     // as drawn
+    int x0, y0, x1, y1;      // as drawn
     int cx0, cy0, cx1, cy1;  // after clipping
   } cases[] = {
       {"left, share +2.5 rounds to 3", -10, 0, 10, 5, 0, 3, 10, 5},
@@ -359,24 +358,32 @@ TEST_F(ScreenModelTest, WholeNumberFormsMatchNumberForms) {
   const std::vector<std::pair<const char*, Op>> ops = {
       {"drawLine",
        [](Screen& s, const Case& c, bool whole) {
-         if (whole) s.drawLine(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
-         else s.drawLine(c.x0, c.y0, c.x1, c.y1, c.colour);
+         if (whole)
+           s.drawLine(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
+         else
+           s.drawLine(c.x0, c.y0, c.x1, c.y1, c.colour);
        }},
       {"fillBox",
        [](Screen& s, const Case& c, bool whole) {
-         if (whole) s.fillBox(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
-         else s.fillBox(c.x0, c.y0, c.x1, c.y1, c.colour);
+         if (whole)
+           s.fillBox(Point16{c.x0, c.y0}, Point16{c.x1, c.y1}, c.colour);
+         else
+           s.fillBox(c.x0, c.y0, c.x1, c.y1, c.colour);
        }},
       {"fillBoxRelative (second corner as an offset)",
        [](Screen& s, const Case& c, bool whole) {
-         if (whole) s.fillBoxRelative(Point16{c.x0, c.y0}, c.x1, c.y1, c.colour);
-         else s.fillBoxRelative(c.x0, c.y0, c.x1, c.y1, c.colour);
+         if (whole)
+           s.fillBoxRelative(Point16{c.x0, c.y0}, c.x1, c.y1, c.colour);
+         else
+           s.fillBoxRelative(c.x0, c.y0, c.x1, c.y1, c.colour);
        }},
       {"fillBoxFromCursor (first corner as the cursor)",
        [](Screen& s, const Case& c, bool whole) {
          s.takePoint(Point16{c.x0, c.y0});
-         if (whole) s.fillBoxFromCursor(Point16{c.x1, c.y1}, c.colour);
-         else s.fillBoxFromCursor(c.x1, c.y1, c.colour);
+         if (whole)
+           s.fillBoxFromCursor(Point16{c.x1, c.y1}, c.colour);
+         else
+           s.fillBoxFromCursor(c.x1, c.y1, c.colour);
        }},
   };
   for (const auto& [name, op] : ops) {
@@ -408,9 +415,8 @@ TEST_F(ScreenModelTest, ColourArgumentRule) {
   struct Case {
     long double arg;
     int colour;
-  } cases[] = {{0, 0},    {9, 9},     {15, 15},  {16, 15},   {-2, 15},    {256, 0}, {257, 1},
-               {255, 15}, {-256, 0},  {-255, 1}, {-1, 12},   {4.5L, 4},   {5.5L, 6}, {-1.4L, 12},
-               {65535, 12}, {65536 + 3, 3}};
+  } cases[] = {{0, 0},    {9, 9},    {15, 15}, {16, 15},  {-2, 15},  {256, 0},    {257, 1},    {255, 15},
+               {-256, 0}, {-255, 1}, {-1, 12}, {4.5L, 4}, {5.5L, 6}, {-1.4L, 12}, {65535, 12}, {65536 + 3, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(screen.colourArgument(c.arg), c.colour) << static_cast<double>(c.arg);
     screen.drawLine(50, 50, 50, 50, c.arg);
@@ -442,7 +448,7 @@ TEST_F(ScreenModelTest, SetColoursAndClearScreen) {
   screen.setColours(12, 11);
   EXPECT_EQ(screen.foregroundColour(), 12);
   EXPECT_EQ(screen.paletteEntry0(), 11);
-  EXPECT_EQ(screen.drawingColour(), 7);  // neither argument changes the drawing colour
+  EXPECT_EQ(screen.drawingColour(), 7);      // neither argument changes the drawing colour
   EXPECT_EQ(screen.pixelColour(50, 50), 5);  // nor any pixel
 
   screen.clearScreen();
@@ -465,9 +471,15 @@ TEST_F(ScreenModelTest, SetColoursAndClearScreen) {
 TEST_F(ScreenModelTest, SetColoursOutOfRangeIsIllegalFunctionCall) {
   struct Case {
     std::optional<long double> fg, bg;
-  } cases[] = {{16, std::nullopt}, {-1, std::nullopt}, {std::nullopt, 16},
-               {std::nullopt, -1}, {15.5L, 0},          {-0.6L, 0},
-               {3, 99},            {99, 3},             {std::numeric_limits<long double>::quiet_NaN(), 0}};
+  } cases[] = {{16, std::nullopt},
+               {-1, std::nullopt},
+               {std::nullopt, 16},
+               {std::nullopt, -1},
+               {15.5L, 0},
+               {-0.6L, 0},
+               {3, 99},
+               {99, 3},
+               {std::numeric_limits<long double>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     Screen s;
     s.setColours(4, 2);
@@ -676,8 +688,10 @@ TEST_F(ScreenModelTest, FillMatchesReferenceOnPatterns) {
     }
     for (int tooth = 0; tooth < 20; ++tooth) {
       int x = 20 + 30 * tooth;
-      if (tooth % 2) base.drawLine(x, 10 + rng.below(20), x, 199, 15);
-      else base.drawLine(x, 0, x, 170 + rng.below(20), 15);
+      if (tooth % 2)
+        base.drawLine(x, 10 + rng.below(20), x, 199, 15);
+      else
+        base.drawLine(x, 0, x, 170 + rng.below(20), 15);
     }
     for (int i = 0; i < 500; ++i) {
       int x = rng.below(640), y = rng.below(200);
@@ -774,7 +788,7 @@ TEST_F(ScreenModelTest, PrintedCellIsOpaque) {
   EXPECT_EQ(screen.textRow(), 2);
   EXPECT_EQ(screen.textColumn(), 8);
   EXPECT_EQ(screen.cursor(), (Point16{1, 2}));  // text leaves the graphics cursor
-  EXPECT_EQ(screen.drawingColour(), 3);          // and the drawing colour alone
+  EXPECT_EQ(screen.drawingColour(), 3);         // and the drawing colour alone
 }
 
 TEST_F(ScreenModelTest, FontHasDistinctGlyphsForPrintableCharacters) {
@@ -847,7 +861,7 @@ TEST_F(ScreenModelTest, LocateTextRangeAndOmittedArguments) {
 // The int form sets the same cell as the number form, and refuses exactly
 // what it refuses, leaving the text cursor where it was.
 TEST_F(ScreenModelTest, LocateTextIntFormMatchesNumberForm) {
-  const std::pair<int, int> cases[] = {{1, 1},  {25, 80}, {12, 40}, {0, 1},     {26, 1},     {1, 0},
+  const std::pair<int, int> cases[] = {{1, 1},  {25, 80}, {12, 40},       {0, 1},       {26, 1},     {1, 0},
                                        {1, 81}, {-1, -1}, {1, 65536 + 1}, {INT_MAX, 1}, {1, INT_MIN}};
   for (const auto& cell : cases) {
     const int row = cell.first, column = cell.second;  // plain names: lambdas capture them below
@@ -863,9 +877,8 @@ TEST_F(ScreenModelTest, LocateTextIntFormMatchesNumberForm) {
       return false;
     };
     const bool intRefused = refused([&] { ints.locateText(row, column); });
-    const bool numberRefused = refused([&] {
-      numbers.locateText(std::optional<long double>(row), std::optional<long double>(column));
-    });
+    const bool numberRefused =
+        refused([&] { numbers.locateText(std::optional<long double>(row), std::optional<long double>(column)); });
     EXPECT_EQ(intRefused, numberRefused) << row << "," << column;
     EXPECT_EQ(ints.textRow(), numbers.textRow()) << row << "," << column;
     EXPECT_EQ(ints.textColumn(), numbers.textColumn()) << row << "," << column;
@@ -882,12 +895,8 @@ TEST_F(ScreenModelTest, TextFillingItsRowAndOneMore) {
     int endRow, endColumn;
     std::vector<std::string> echo;
   } cases[] = {
-      {1, "Leben", 3, 6, {"Leben"}},
-      {76, "Leben", 3, 81, {"Leben"}},
-      {77, "Leben", 4, 2, {"Lebe", "<EOL>", "n"}},
-      {80, "", 3, 80, {}},
-      {80, "L", 3, 81, {"L"}},
-      {80, "Le", 4, 2, {"L", "<EOL>", "e"}},
+      {1, "Leben", 3, 6, {"Leben"}}, {76, "Leben", 3, 81, {"Leben"}}, {77, "Leben", 4, 2, {"Lebe", "<EOL>", "n"}},
+      {80, "", 3, 80, {}},           {80, "L", 3, 81, {"L"}},         {80, "Le", 4, 2, {"L", "<EOL>", "e"}},
   };
   for (const Case& c : cases) {
     Screen s;
@@ -947,10 +956,14 @@ TEST_F(ScreenModelTest, LineEndOnRow24ScrollsTextWindow) {
   for (int py = 0; py < 200; ++py)
     for (int px = 0; px < 640; ++px) {
       int expected;
-      if (py < 176) expected = at(before, px, py + 8);  // rows 2..23 move up: "X" to row 1
-      else if (py < 184) expected = at(y, px, py);      // row 23: the "Y"
-      else if (py < 192) expected = 0;                  // new empty row 24
-      else expected = 7;                                // row 25 untouched
+      if (py < 176)
+        expected = at(before, px, py + 8);  // rows 2..23 move up: "X" to row 1
+      else if (py < 184)
+        expected = at(y, px, py);  // row 23: the "Y"
+      else if (py < 192)
+        expected = 0;  // new empty row 24
+      else
+        expected = 7;  // row 25 untouched
       ASSERT_EQ(at(screen, px, py), expected) << px << "," << py;
     }
   EXPECT_TRUE(cellShows(screen, 1, 1, 'X', 15));

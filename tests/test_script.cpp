@@ -40,16 +40,26 @@ TEST(ScriptTest, KeyNames) {
     KeyDown key;
   };
   const Case cases[] = {
-      {"Right", KeyDown::extended(77)}, {"Left", KeyDown::extended(75)},
-      {"Up", KeyDown::extended(72)},    {"Down", KeyDown::extended(80)},
-      {"F10", KeyDown::extended(68)},   {"Esc", ch(27)},
-      {"Space", ch(' ')},               {"Enter", ch(13)},
-      {"Backspace", ch(8)},             {"Shift", KeyDown::modifier()},
-      {"Ctrl", KeyDown::modifier()},    {"Alt", KeyDown::modifier()},
-      {"a", ch('a')},                   {"Z", ch('Z')},
-      {"7", ch('7')},                   {",", ch(',')},
-      {"\\", ch('\\')},                 {"\xC3\xBC", ch('\x81')},  // ü
-      {"Code:9", ch(9)},                {"Scan:59", KeyDown::extended(59)},
+      {"Right", KeyDown::extended(77)},
+      {"Left", KeyDown::extended(75)},
+      {"Up", KeyDown::extended(72)},
+      {"Down", KeyDown::extended(80)},
+      {"F10", KeyDown::extended(68)},
+      {"Esc", ch(27)},
+      {"Space", ch(' ')},
+      {"Enter", ch(13)},
+      {"Backspace", ch(8)},
+      {"Shift", KeyDown::modifier()},
+      {"Ctrl", KeyDown::modifier()},
+      {"Alt", KeyDown::modifier()},
+      {"a", ch('a')},
+      {"Z", ch('Z')},
+      {"7", ch('7')},
+      {",", ch(',')},
+      {"\\", ch('\\')},
+      {"\xC3\xBC", ch('\x81')},  // ü
+      {"Code:9", ch(9)},
+      {"Scan:59", KeyDown::extended(59)},
   };
   for (const Case& c : cases) EXPECT_TRUE(keysEqual(keysOfWait(c.text), {c.key})) << c.text;
 }
@@ -87,9 +97,7 @@ TEST(ScriptTest, WholeScript) {
   ASSERT_EQ(s.clocks.size(), 1u);
   const std::vector<TimeOfDay>& c = s.clocks.at(2);
   ASSERT_EQ(c.size(), 5u);
-  auto hmsc = [](const TimeOfDay& t) {
-    return std::vector<int>{t.hours, t.minutes, t.seconds, t.hundredths};
-  };
+  auto hmsc = [](const TimeOfDay& t) { return std::vector<int>{t.hours, t.minutes, t.seconds, t.hundredths}; };
   EXPECT_EQ(hmsc(c[0]), (std::vector<int>{12, 0, 0, 5}));
   EXPECT_EQ(hmsc(c[1]), (std::vector<int>{12, 0, 0, 10}));  // one decimal is tenths
   EXPECT_EQ(hmsc(c[2]), (std::vector<int>{0, 0, 0, 0}));

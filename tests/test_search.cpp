@@ -151,8 +151,8 @@ TEST(WindForecast, GivesTheWindOfTheGamesOwnFrames) {
   dir.write("marevol.dat", "110,0,90000,1,9\r\n-1\r\n");
   int turns = 0, changes = 0;
   std::size_t frames = 0;
-  for (const TimeOfDay start : {TimeOfDay{9, 30, 0, 0}, TimeOfDay{0, 0, 0, 0}, TimeOfDay{17, 45, 12, 34},
-                                TimeOfDay{23, 59, 0, 0}}) {
+  for (const TimeOfDay start :
+       {TimeOfDay{9, 30, 0, 0}, TimeOfDay{0, 0, 0, 0}, TimeOfDay{17, 45, 12, 34}, TimeOfDay{23, 59, 0, 0}}) {
     WindWatch backend(start);
     Service svc(backend, "");
     Game game(svc);

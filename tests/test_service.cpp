@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "machine/fatal.hpp"
-#include "platform/headless/headless_backend.hpp"
 #include "machine/service.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "program/trace.hpp"
 
 namespace marevol {
@@ -62,9 +62,9 @@ TEST(ServiceTest, SecondsToTicks) {
     std::int64_t ticks;
   };
   // 18n + n/5 rounded, remainders 3 and 4 rounding up.
-  const Case cases[] = {{1, 18},  {2, 36},  {3, 55},  {4, 73},   {5, 91},    {6, 109},
-                        {7, 127}, {8, 146}, {9, 164}, {10, 182}, {20, 364},  {23, 419},
-                        {0, 0},   {-1, 0},  {-20, 0}, {2147483647, 39084202375}};
+  const Case cases[] = {
+      {1, 18},  {2, 36},   {3, 55},   {4, 73},   {5, 91}, {6, 109}, {7, 127}, {8, 146},
+      {9, 164}, {10, 182}, {20, 364}, {23, 419}, {0, 0},  {-1, 0},  {-20, 0}, {2147483647, 39084202375}};
   for (const Case& c : cases) EXPECT_EQ(Service::secondsToTicks(c.n), c.ticks) << c.n;
 }
 
@@ -233,8 +233,8 @@ TEST(ServiceTest, CommandLineText) {
     const char* text;
   };
   const Case cases[] = {
-      {"  25 x", "25 X"}, {"", ""}, {"   ", ""}, {"abc xyz", "ABC XYZ"}, {"\t 7", "7"},
-      {"12\r\n", "12"},   {"1 2 ", "1 2 "}, {"a\x81z", "A\x81Z"},  // only a..z change
+      {"  25 x", "25 X"}, {"", ""},         {"   ", ""},      {"abc xyz", "ABC XYZ"},
+      {"\t 7", "7"},      {"12\r\n", "12"}, {"1 2 ", "1 2 "}, {"a\x81z", "A\x81Z"},  // only a..z change
   };
   for (const Case& c : cases) EXPECT_EQ(Service::normaliseCommandLine(c.raw), c.text) << c.raw;
   CallLog log;
@@ -255,17 +255,17 @@ TEST(ServiceTest, TakeAnswer) {
       {"  kurs1.dat  ", true, "kurs1.dat"},
       {"", true, ""},
       {"   ", true, ""},
-      {"a b", true, "a b"},          // inner blanks are kept
-      {"KuRs", true, "KuRs"},        // letters keep their case
+      {"a b", true, "a b"},    // inner blanks are kept
+      {"KuRs", true, "KuRs"},  // letters keep their case
       {"a,b", false, "a"},
-      {"a,", false, "a"},            // a comma counts as text left on the line
+      {"a,", false, "a"},  // a comma counts as text left on the line
       {",", false, ""},
       {"\"x,y\"", true, "x,y"},      // a quoted answer may hold commas
       {"  \" a \"  ", true, " a "},  // and blanks
       {"\"a\" b", false, "a"},
       {"\"a\",", false, "a"},
-      {"\"open", true, "open"},      // no closing quote: the rest of the line
-      {"a\"b", true, "a\"b"},        // a quote after the start is ordinary
+      {"\"open", true, "open"},  // no closing quote: the rest of the line
+      {"a\"b", true, "a\"b"},    // a quote after the start is ordinary
   };
   for (const Case& c : cases) {
     std::string answer = "unchanged";
@@ -294,7 +294,7 @@ TEST(ServiceTest, ReadLineAsksAgainWhenTextIsLeft) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(answer, "c,d");
   EXPECT_EQ(lines(out), (std::vector<std::string>{"Dateiname: a,b", "Redo from start", "Dateiname: a,",
-                                                   "Redo from start", "Dateiname: \"c,d\""}));
+                                                  "Redo from start", "Dateiname: \"c,d\""}));
   EXPECT_EQ(r.service.screen().textRow(), 6);
 }
 

@@ -80,12 +80,18 @@ class RandomKeyBackend : public HeadlessBackend {
     }
     const std::uint64_t r = rng_.below(1000);
     if (r < 650) return;
-    if (r < 740) sink.keyDown(KeyDown::extended(KeyDown::kScanRight));
-    else if (r < 830) sink.keyDown(KeyDown::extended(KeyDown::kScanLeft));
-    else if (r < 900) sink.keyDown(KeyDown::extended(KeyDown::kScanUp));
-    else if (r < 940) sink.keyDown(KeyDown::extended(KeyDown::kScanDown));
-    else if (r < 975) sink.keyDown(KeyDown::character(' '));
-    else if (r < 995) sink.keyDown(KeyDown::character(static_cast<std::uint8_t>('a' + rng_.below(26))));
+    if (r < 740)
+      sink.keyDown(KeyDown::extended(KeyDown::kScanRight));
+    else if (r < 830)
+      sink.keyDown(KeyDown::extended(KeyDown::kScanLeft));
+    else if (r < 900)
+      sink.keyDown(KeyDown::extended(KeyDown::kScanUp));
+    else if (r < 940)
+      sink.keyDown(KeyDown::extended(KeyDown::kScanDown));
+    else if (r < 975)
+      sink.keyDown(KeyDown::character(' '));
+    else if (r < 995)
+      sink.keyDown(KeyDown::character(static_cast<std::uint8_t>('a' + rng_.below(26))));
     else {
       static constexpr std::uint8_t kScans[] = {KeyDown::kScanRight, KeyDown::kScanLeft, KeyDown::kScanUp,
                                                 KeyDown::kScanDown, KeyDown::kScanF10};
@@ -135,8 +141,8 @@ SoakFigures soak(const std::string& courseFile, std::uint64_t frames, std::uint6
       if (fig.firstBreach.empty()) {
         const std::string breach = fuzz::frameInvariantBreach(game->st);
         if (!breach.empty())
-          fig.firstBreach = "game " + std::to_string(fig.games) + ", frame " + std::to_string(game->svc.frame()) +
-                            ": " + breach;
+          fig.firstBreach =
+              "game " + std::to_string(fig.games) + ", frame " + std::to_string(game->svc.frame()) + ": " + breach;
       }
       if (fig.frames == firstPart) fig.rssAfterFirstPart = support::residentMemory().nowKb;
     });

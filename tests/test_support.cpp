@@ -29,9 +29,9 @@ TEST(SupportTrace, FieldsOfAFrameAndAnEvent) {
       {&frame, "frame", "12"},
       {&frame, "clock", "43220.0195"},
       {&frame, "windShift", "null"},
-      {&frame, "probes", "[[290,130],[295,111]]"},  // commas inside brackets belong to the field
-      {&frame, "end", "\"crash\""},                  // the last field, before the closing brace
-      {&frame, "lives", ""},                         // absent
+      {&frame, "probes", "[[290,130],[295,111]]"},       // commas inside brackets belong to the field
+      {&frame, "end", "\"crash\""},                      // the last field, before the closing brace
+      {&frame, "lives", ""},                             // absent
       {&event, "message", R"("a, \"quoted\" [text]")"},  // commas, quotes and brackets inside a string
   };
   for (const Case& c : cases) EXPECT_EQ(support::traceField(*c.line, c.key), c.raw) << c.key;

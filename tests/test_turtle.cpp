@@ -1,5 +1,3 @@
-#include "machine/turtle.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "machine/fatal.hpp"
 #include "machine/numbers.hpp"
 #include "machine/screen.hpp"
+#include "machine/turtle.hpp"
 
 namespace marevol {
 namespace {
@@ -21,8 +20,8 @@ bool samePixels(const Screen& a, const Screen& b) {
 }
 
 int countNonZero(const Screen& s) {
-  return static_cast<int>(std::count_if(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight,
-                                        [](std::uint8_t v) { return v != 0; }));
+  return static_cast<int>(
+      std::count_if(s.pixels(), s.pixels() + kScreenWidth * kScreenHeight, [](std::uint8_t v) { return v != 0; }));
 }
 
 std::string turnText(int degrees) { return "TA" + wholeText(degrees); }
@@ -68,7 +67,9 @@ TEST_F(TurtleTest, WorkedExamplesFromAFreshAbsoluteMove) {
       {"BM300,130U10", {P(300, 130), P(300, 120)}, P(300, 120), 128, 128},
       {"BM300,130TA315U10E7F7D20L13U10",
        {P(300, 130), P(317, 123), P(334, 120), P(327, 127), P(293, 141), P(284, 137), P(301, 130)},
-       P(301, 130), 53, 203},
+       P(301, 130),
+       53,
+       203},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -103,29 +104,29 @@ TEST_F(TurtleTest, EquivalentSpellings) {
     const char* b;
   };
   const std::vector<Pair> pairs = {
-      {"U", "U1"},                      // omitted number is 1 at the end
-      {"UL", "U1L1"},                   // and before a letter
-      {"u 1 0", "U10"},                 // lower case, blanks between digits
+      {"U", "U1"},                       // omitted number is 1 at the end
+      {"UL", "U1L1"},                    // and before a letter
+      {"u 1 0", "U10"},                  // lower case, blanks between digits
       {"\tt a 4 5 u\t1 0 ", "TA45U10"},  // tabs and blanks everywhere
-      {"U--5", "U5"},                   // "-" negates what follows
+      {"U--5", "U5"},                    // "-" negates what follows
       {"U+-+5", "U-5"},
       {"U-5", "D5"},
-      {"U65535", "D1"},                 // accumulated in 16 bits
+      {"U65535", "D1"},  // accumulated in 16 bits
       {"TA-315U10", "TA45U10"},
       {"TA-90U10", "TA270U10"},
-      {"TA360U10E7", "U10E7"},          // a full turn leaves whole steps alone
+      {"TA360U10E7", "U10E7"},  // a full turn leaves whole steps alone
       {"TA-360U10E7", "U10E7"},
       {"A1U10", "TA90U10"},
       {"A3E7", "TA270E7"},
-      {"TAU10", "TA0U10"},              // TA with a letter after it turns by 0
-      {"BM+5,-3", "BR5BU3"},            // signed first number: a relative step
-      {"TA45BM-0,-10", "TA45BU10"},     // which is turned like the others
-      {"S8U5", "U10"},                  // scale in quarter pixels
-      {"S2U5", "U2"},                   // 5*2/4 truncated
-      {"S2R5", "R2"},                   // 10/4 truncated, not rounded
-      {"S3L5", "L3"},                   // -15/4 truncated toward zero, not floored
+      {"TAU10", "TA0U10"},           // TA with a letter after it turns by 0
+      {"BM+5,-3", "BR5BU3"},         // signed first number: a relative step
+      {"TA45BM-0,-10", "TA45BU10"},  // which is turned like the others
+      {"S8U5", "U10"},               // scale in quarter pixels
+      {"S2U5", "U2"},                // 5*2/4 truncated
+      {"S2R5", "R2"},                // 10/4 truncated, not rounded
+      {"S3L5", "L3"},                // -15/4 truncated toward zero, not floored
       {"S4TA45U10", "TA45U10"},
-      {"S8TA45U5", "TA45U10"},          // scaled before it is turned
+      {"S8TA45U5", "TA45U10"},  // scaled before it is turned
       {"BM100,100", "BM 1 0 0 , 1 0 0"},
   };
   for (const auto& p : pairs) {
@@ -225,7 +226,7 @@ TEST_F(TurtleTest, ColourCommandReducesLikeAColourArgument) {
     const char* commands;
     int colour;
   };
-  const std::vector<Case> cases = {{"C4", 4}, {"C15", 15}, {"C16", 15}, {"C20", 15},
+  const std::vector<Case> cases = {{"C4", 4},   {"C15", 15}, {"C16", 15}, {"C20", 15},
                                    {"C256", 0}, {"C260", 4}, {"C-2", 15}, {"C-1", 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -256,10 +257,9 @@ TEST_F(TurtleTest, PaintFillsFromThePenAndTakesItsColour) {
 // A refused string ends with "Illegal function call"; what came before it is done.
 TEST_F(TurtleTest, RefusedStrings) {
   const std::vector<const char*> bad = {
-      "Z", "X", ";", ",", "=", "T45", "T", "TB", "TA361", "TA-361", "TA", "TA-",
-      "A4", "A-1", "A", "AU", "C", "CU", "S0", "S256", "S-1", "S", "SU",
-      "M10", "M10;5", "M10 5", "M", "M5,", "M+5", "P1", "P1,", "P", "U123456",
-      "U12345U", "U12345,", "TA00045U", "U-", "U,"};
+      "Z",   "X",   ";",   ",",  "=",   "T45", "T",       "TB",      "TA361",   "TA-361",   "TA",  "TA-",   "A4",
+      "A-1", "A",   "AU",  "C",  "CU",  "S0",  "S256",    "S-1",     "S",       "SU",       "M10", "M10;5", "M10 5",
+      "M",   "M5,", "M+5", "P1", "P1,", "P",   "U123456", "U12345U", "U12345,", "TA00045U", "U-",  "U,"};
   for (const char* tail : bad) {
     SCOPED_TRACE(tail);
     screen.setGraphicsMode();
@@ -279,9 +279,8 @@ TEST_F(TurtleTest, RefusedStrings) {
 }
 
 TEST_F(TurtleTest, AcceptedLimits) {
-  const std::vector<const char*> good = {"TA360", "TA-360", "TA0", "A0", "A3", "S1", "S255",
-                                         "U12345", "U12345 ", "U1 2 3 4 5", "U1234D", "C0",
-                                         "B", "N", "", "  \t"};
+  const std::vector<const char*> good = {"TA360",   "TA-360",     "TA0",    "A0", "A3", "S1", "S255", "U12345",
+                                         "U12345 ", "U1 2 3 4 5", "U1234D", "C0", "B",  "N",  "",     "  \t"};
   for (const char* commands : good) {
     SCOPED_TRACE(commands);
     screen.setGraphicsMode();
@@ -309,21 +308,29 @@ struct BoatRow {
 };
 
 const BoatRow kBoat[8] = {
-    {{P(0, 0), P(0, -10), P(7, -17), P(14, -10), P(14, 10), P(1, 10), P(1, 0)}, P(8, -7),
+    {{P(0, 0), P(0, -10), P(7, -17), P(14, -10), P(14, 10), P(1, 10), P(1, 0)},
+     P(8, -7),
      {P(8, 8), P(17, 7), P(33, 4), P(38, -7), P(0, 5), P(-13, 2), P(-22, -7)}},
-    {{P(0, 0), P(17, -7), P(34, -10), P(27, -3), P(-7, 11), P(-16, 7), P(1, 0)}, P(18, -3),
+    {{P(0, 0), P(17, -7), P(34, -10), P(27, -3), P(-7, 11), P(-16, 7), P(1, 0)},
+     P(18, -3),
      {P(-8, 8), P(0, 10), P(18, 12), P(39, 6), P(-8, 4), P(-12, -3), P(-4, -11)}},
-    {{P(0, 0), P(24, 0), P(41, 3), P(24, 6), P(-24, 6), P(-24, 0), P(0, 0)}, P(17, 3),
+    {{P(0, 0), P(24, 0), P(41, 3), P(24, 6), P(-24, 6), P(-24, 0), P(0, 0)},
+     P(17, 3),
      {P(-19, 3), P(-18, 7), P(-9, 14), P(17, 16), P(-12, 0), P(-4, -6), P(17, -9)}},
-    {{P(0, 0), P(17, 7), P(24, 14), P(7, 11), P(-27, -3), P(-18, -7), P(-1, 0)}, P(6, 7),
+    {{P(0, 0), P(17, 7), P(24, 14), P(7, 11), P(-27, -3), P(-18, -7), P(-1, 0)},
+     P(6, 7),
      {P(-19, -3), P(-25, 0), P(-30, 7), P(-15, 16), P(-9, -4), P(6, -5), P(27, -2)}},
-    {{P(0, 0), P(0, 10), P(-7, 17), P(-14, 10), P(-14, -10), P(-1, -10), P(-1, 0)}, P(-8, 7),
+    {{P(0, 0), P(0, 10), P(-7, 17), P(-14, 10), P(-14, -10), P(-1, -10), P(-1, 0)},
+     P(-8, 7),
      {P(-8, -8), P(-17, -7), P(-33, -4), P(-38, 7), P(0, -5), P(13, -2), P(22, 7)}},
-    {{P(0, 0), P(-17, 7), P(-34, 10), P(-27, 3), P(7, -11), P(16, -7), P(-1, 0)}, P(-17, 3),
+    {{P(0, 0), P(-17, 7), P(-34, 10), P(-27, 3), P(7, -11), P(16, -7), P(-1, 0)},
+     P(-17, 3),
      {P(8, -8), P(0, -10), P(-17, -12), P(-39, -6), P(8, -4), P(13, 3), P(4, 11)}},
-    {{P(0, 0), P(-24, 0), P(-41, -3), P(-24, -6), P(24, -6), P(24, 0), P(0, 0)}, P(-17, -3),
+    {{P(0, 0), P(-24, 0), P(-41, -3), P(-24, -6), P(24, -6), P(24, 0), P(0, 0)},
+     P(-17, -3),
      {P(19, -3), P(18, -7), P(9, -14), P(-17, -16), P(12, 0), P(4, 6), P(-17, 9)}},
-    {{P(0, 0), P(-17, -7), P(-24, -14), P(-7, -11), P(27, 3), P(18, 7), P(1, 0)}, P(-6, -7),
+    {{P(0, 0), P(-17, -7), P(-24, -14), P(-7, -11), P(27, 3), P(18, 7), P(1, 0)},
+     P(-6, -7),
      {P(19, 3), P(25, 0), P(30, -7), P(15, -16), P(9, 4), P(-6, 5), P(-27, 2)}},
 };
 

@@ -50,10 +50,10 @@ struct Start {
   const char* commands;
 };
 const Start kStarts[] = {
-    {{300, 130}, ""},                  // a fresh absolute move, no turn
-    {{300, 130}, "TA45BU3"},           // turned, odd remainders
-    {{100, 60}, "S9TA200BR3C7"},       // scaled and turned
-    {{32760, -32760}, "TA33BU1"},      // near the 16-bit ends, so that relative points wrap
+    {{300, 130}, ""},              // a fresh absolute move, no turn
+    {{300, 130}, "TA45BU3"},       // turned, odd remainders
+    {{100, 60}, "S9TA200BR3C7"},   // scaled and turned
+    {{32760, -32760}, "TA33BU1"},  // near the 16-bit ends, so that relative points wrap
 };
 
 std::string describe(const Start& s) {
@@ -184,10 +184,13 @@ TEST(TurtleCacheTest, EntriesDifferingOnlyInState) {
   TurtleCache cache;
   const Point16 pen{300, 130};
   const std::vector<std::pair<Start, std::string>> runs = {
-      {{pen, ""}, "TA90BU10"}, {{pen, "TA90BU3"}, "TA90BU10"},  // x remainder alone
-      {{pen, "TA90BR3"}, "TA90BU10"},                            // y remainder alone
-      {{pen, ""}, "BU10"},     {{pen, "TA46"}, "BU10"},         // turn
-      {{pen, "S6"}, "BU10"},   {{pen, ""}, "U10"},              // scale, pending prefix
+      {{pen, ""}, "TA90BU10"},
+      {{pen, "TA90BU3"}, "TA90BU10"},  // x remainder alone
+      {{pen, "TA90BR3"}, "TA90BU10"},  // y remainder alone
+      {{pen, ""}, "BU10"},
+      {{pen, "TA46"}, "BU10"},  // turn
+      {{pen, "S6"}, "BU10"},
+      {{pen, ""}, "U10"},  // scale, pending prefix
   };
   for (const auto& [start, commands] : runs)
     expectSame(play(start, commands, &cache), play(start, commands, nullptr), describe(start) + ": " + commands);

@@ -65,7 +65,7 @@ TEST_F(WindTest, StrengthChangesClampAndPrintTheName) {
     float strength, dice, after;
     bool printed;
   };
-  const Case cases[] = {{6, 80, 5, true}, {6, 90, 7, true}, {1, 80, 1, true}, {10, 90, 10, true},
+  const Case cases[] = {{6, 80, 5, true},  {6, 90, 7, true}, {1, 80, 1, true},  {10, 90, 10, true},
                         {6, 75, 6, false}, {6, 0, 6, false}, {6, 349, 6, false}};
   for (const Case& c : cases) {
     game_.st.windStrength = c.strength;

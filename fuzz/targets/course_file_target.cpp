@@ -86,9 +86,12 @@ std::vector<KeyDown> frameKeys(std::uint8_t b) {
     case 4: add(KeyDown::extended(KeyDown::kScanDown), repeat); break;
     case 5: add(KeyDown::character(' '), 1 + (b >> 6)); break;
     case 6:
-      if (b >> 3 == 31) add(KeyDown::character(27), 1);        // Esc
-      else if (b >> 3 == 30) add(KeyDown::extended(KeyDown::kScanF10), 1);
-      else add(KeyDown::character(static_cast<std::uint8_t>('a' + (b >> 3))), 1);
+      if (b >> 3 == 31)
+        add(KeyDown::character(27), 1);  // Esc
+      else if (b >> 3 == 30)
+        add(KeyDown::extended(KeyDown::kScanF10), 1);
+      else
+        add(KeyDown::character(static_cast<std::uint8_t>('a' + (b >> 3))), 1);
       break;
     case 7:
       // A burst that can overfill the type-ahead buffer.
@@ -105,18 +108,18 @@ Plan makePlan(Steering& s) {
   const std::uint8_t mode = s.next();
   std::vector<std::vector<KeyDown>>& waits = plan.script.waits;
   switch (mode & 3) {
-    case 0: waits.push_back({KeyDown::modifier()}); break;        // a key ends the title
-    case 1: waits.push_back({}); break;                           // the title runs its 20 seconds
-    case 2: {                                                      // F10 and a file name
+    case 0: waits.push_back({KeyDown::modifier()}); break;  // a key ends the title
+    case 1: waits.push_back({}); break;                     // the title runs its 20 seconds
+    case 2: {                                               // F10 and a file name
       waits.push_back({KeyDown::extended(KeyDown::kScanF10)});
       std::vector<KeyDown> answer;
       switch (s.next() % 8) {
         case 0: typeText(answer, "marevol.dat"); break;
         case 1: typeText(answer, "MAREVOL.DAT"); break;
-        case 2: break;                                             // empty answer
-        case 3: typeText(answer, "."); break;                      // a directory
+        case 2: break;                         // empty answer
+        case 3: typeText(answer, "."); break;  // a directory
         case 4: typeText(answer, "nodir/marevol.dat"); break;
-        case 5: typeText(answer, "a,b"); break;                   // asked again
+        case 5: typeText(answer, "a,b"); break;  // asked again
         case 6: typeText(answer, "\"marevol.dat\""); break;
         default: {
           // Free text without '/', so that any name stays in the directory.

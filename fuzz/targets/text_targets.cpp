@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "state/number_reader.hpp"
 #include "fuzz/targets/fuzz_targets.hpp"
 #include "machine/fatal.hpp"
 #include "machine/melody.hpp"
 #include "machine/screen.hpp"
-#include "platform/script.hpp"
-#include "platform/script_file.hpp"
 #include "machine/service.hpp"
 #include "machine/turtle.hpp"
+#include "platform/script.hpp"
+#include "platform/script_file.hpp"
+#include "state/number_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marevol::fuzz {
@@ -43,9 +43,9 @@ std::vector<std::string_view> pieces(std::string_view text) {
 }
 
 // Checks a property; the message is built only when it fails.
-#define FUZZ_REQUIRE(condition, message)                                 \
-  do {                                                              \
-    if (!(condition)) throw PropertyViolation(message);             \
+#define FUZZ_REQUIRE(condition, message)                \
+  do {                                                  \
+    if (!(condition)) throw PropertyViolation(message); \
   } while (false)
 
 std::string show(std::string_view text) {
@@ -102,9 +102,12 @@ long double plainWhole(std::string_view t) {
   if (t.size() < 3 || t[0] != '&') return -1;
   const char kind = t[1];
   int base = 0;
-  if (kind == 'H' || kind == 'h') base = 16;
-  else if (kind == 'O' || kind == 'o') base = 8;
-  else return -1;
+  if (kind == 'H' || kind == 'h')
+    base = 16;
+  else if (kind == 'O' || kind == 'o')
+    base = 8;
+  else
+    return -1;
   const std::string digits(t.substr(2));
   if (digits.size() > (base == 16 ? 15u : 20u)) return -1;
   for (char c : digits) {
@@ -144,8 +147,8 @@ int fuzzTurtle(const std::uint8_t* data, std::size_t size) {
                        screen.cursor() == again.cursor() && screen.turtle().rx == again.turtle().rx &&
                        screen.turtle().ry == again.turtle().ry && screen.turtle().scale == again.turtle().scale &&
                        screen.turtle().turned == again.turtle().turned && screen.turtle().c == again.turtle().c &&
-                       screen.turtle().ky == again.turtle().ky &&
-                       screen.drawingColour() == again.drawingColour() && fatal == cachedFatal,
+                       screen.turtle().ky == again.turtle().ky && screen.drawingColour() == again.drawingColour() &&
+                       fatal == cachedFatal,
                    "the cached turtle string differs from the direct one: " + show(commands));
     }
     if (!fatal.empty()) {
@@ -155,7 +158,7 @@ int fuzzTurtle(const std::uint8_t* data, std::size_t size) {
     const int scale = screen.turtle().scale;
     FUZZ_REQUIRE(scale >= 0 && scale <= 255, "turtle scale " + std::to_string(scale));
     FUZZ_REQUIRE(screen.drawingColour() >= 0 && screen.drawingColour() <= 15,
-            "drawing colour " + std::to_string(screen.drawingColour()));
+                 "drawing colour " + std::to_string(screen.drawingColour()));
   }
   // Every pixel a colour number 0..15: no bit above the low four is set in
   // any of them (eight pixels at a time, to keep the check cheap).
@@ -178,7 +181,7 @@ int fuzzNumberText(const std::uint8_t* data, std::size_t size) {
   for (unsigned char c : text) scanner.feed(c);
   const NumberReading fed = scanner.result();
   FUZZ_REQUIRE(std::memcmp(&whole.value, &fed.value, sizeof(float)) == 0 && whole.overflow == fed.overflow,
-          "readers disagree on " + show(text) + ": " + floatText(whole.value) + " and " + floatText(fed.value));
+               "readers disagree on " + show(text) + ": " + floatText(whole.value) + " and " + floatText(fed.value));
 
   FUZZ_REQUIRE(std::isfinite(whole.value), "not finite: " + show(text));
   if (whole.overflow) {
@@ -196,13 +199,13 @@ int fuzzNumberText(const std::uint8_t* data, std::size_t size) {
     } else {
       FUZZ_REQUIRE(!whole.overflow, "overflow for " + show(text));
       FUZZ_REQUIRE(whole.value == (expected == 0 ? 0.0f : expected),
-              "value of " + show(text) + ": " + floatText(whole.value) + ", expected " + floatText(expected));
+                   "value of " + show(text) + ": " + floatText(whole.value) + ", expected " + floatText(expected));
     }
   }
   const long double exact = plainWhole(text);
   if (exact >= 0) {
     FUZZ_REQUIRE(!whole.overflow && whole.value == static_cast<float>(exact),
-            "value of " + show(text) + ": " + floatText(whole.value));
+                 "value of " + show(text) + ": " + floatText(whole.value));
   }
 
   // The command line is read this way: normalised, then converted.
@@ -230,7 +233,7 @@ int fuzzMelody(const std::uint8_t* data, std::size_t size) {
     FUZZ_REQUIRE(settings.length >= 1 && settings.length <= 64, "length " + std::to_string(settings.length));
     FUZZ_REQUIRE(settings.octave >= 0 && settings.octave <= 6, "octave " + std::to_string(settings.octave));
     FUZZ_REQUIRE(settings.articulation >= 6 && settings.articulation <= 8,
-            "articulation " + std::to_string(settings.articulation));
+                 "articulation " + std::to_string(settings.articulation));
     if (refused) break;
   }
   return 0;
@@ -260,13 +263,14 @@ int fuzzScript(const std::uint8_t* data, std::size_t size) {
     std::size_t lines = 1;
     for (char c : text) lines += c == '\n';
     FUZZ_REQUIRE(e.line() >= 1 && static_cast<std::size_t>(e.line()) <= lines,
-            "error names line " + std::to_string(e.line()) + " of " + std::to_string(lines));
+                 "error names line " + std::to_string(e.line()) + " of " + std::to_string(lines));
     return 0;
   }
 
   // Written back as a recording writes it, the script reads the same.
   std::string written;
-  for (const auto& [frame, keys] : script.frameKeys) written += "frame " + std::to_string(frame) + " " + formatKeys(keys) + "\n";
+  for (const auto& [frame, keys] : script.frameKeys)
+    written += "frame " + std::to_string(frame) + " " + formatKeys(keys) + "\n";
   for (const auto& keys : script.waits) written += "wait " + formatKeys(keys) + "\n";
   for (const auto& [frame, readings] : script.clocks) {
     written += "clock " + std::to_string(frame);
@@ -280,18 +284,20 @@ int fuzzScript(const std::uint8_t* data, std::size_t size) {
     throw PropertyViolation(std::string("written script does not parse: ") + e.what() + "\n" + written);
   }
   FUZZ_REQUIRE(again.frameKeys.size() == script.frameKeys.size() && again.waits.size() == script.waits.size() &&
-              again.clocks.size() == script.clocks.size(),
-          "written script has other lines:\n" + written);
+                   again.clocks.size() == script.clocks.size(),
+               "written script has other lines:\n" + written);
   for (const auto& [frame, keys] : script.frameKeys)
     FUZZ_REQUIRE(again.frameKeys.count(frame) && sameKeys(again.frameKeys[frame], keys),
-            "keys of frame " + std::to_string(frame) + " differ:\n" + written);
+                 "keys of frame " + std::to_string(frame) + " differ:\n" + written);
   for (std::size_t k = 0; k < script.waits.size(); ++k)
-    FUZZ_REQUIRE(sameKeys(again.waits[k], script.waits[k]), "keys of wait " + std::to_string(k + 1) + " differ:\n" + written);
+    FUZZ_REQUIRE(sameKeys(again.waits[k], script.waits[k]),
+                 "keys of wait " + std::to_string(k + 1) + " differ:\n" + written);
   for (const auto& [frame, readings] : script.clocks) {
     const auto& back = again.clocks[frame];
     FUZZ_REQUIRE(back.size() == readings.size(), "clock readings of frame " + std::to_string(frame) + " differ");
     for (std::size_t k = 0; k < readings.size(); ++k)
-      FUZZ_REQUIRE(sameTime(back[k], readings[k]), "clock reading of frame " + std::to_string(frame) + " differs:\n" + written);
+      FUZZ_REQUIRE(sameTime(back[k], readings[k]),
+                   "clock reading of frame " + std::to_string(frame) + " differs:\n" + written);
   }
 
   // Read from a file as a run reads it (streamed when its frame lines are in
@@ -323,7 +329,8 @@ int fuzzScript(const std::uint8_t* data, std::size_t size) {
   for (const std::uint64_t f : frames) {
     file->frameEvents(f, k1, c1);
     memory.frameEvents(f, k2, c2);
-    FUZZ_REQUIRE(sameKeys(k1, k2) && sameClocks(c1, c2), "the file hands out frame " + std::to_string(f) + " otherwise");
+    FUZZ_REQUIRE(sameKeys(k1, k2) && sameClocks(c1, c2),
+                 "the file hands out frame " + std::to_string(f) + " otherwise");
     const bool w1 = file->nextWait(k1), w2 = memory.nextWait(k2);
     FUZZ_REQUIRE(w1 == w2 && sameKeys(k1, k2), "the file hands out a wait otherwise");
   }

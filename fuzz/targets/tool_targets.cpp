@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/targets/fuzz_targets.hpp"
 #include "app/program_options.hpp"
+#include "fuzz/targets/fuzz_targets.hpp"
 #include "support/temp_dir.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/diagnosis.hpp"
@@ -70,8 +70,7 @@ int fuzzOptions(const std::uint8_t* data, std::size_t size) {
 
 int fuzzCourseCheck(const std::uint8_t* data, std::size_t size) {
   static const support::TempDir dir("marevol-fuzz-check");
-  const std::string path =
-      dir.write("course.dat", std::string(reinterpret_cast<const char*>(data), size)).string();
+  const std::string path = dir.write("course.dat", std::string(reinterpret_cast<const char*>(data), size)).string();
   const CourseFileReport report = checkCourseFile(path);
   // The checker's walk agrees with the game's loader, every problem lies in
   // the file, in order, and the reports can be written.
@@ -89,8 +88,8 @@ int fuzzCourseCheck(const std::uint8_t* data, std::size_t size) {
   int course = 0;
   for (const CourseProblem& p : report.problems) {
     if (p.course == 0 || p.kind == "after-ctrl-z") continue;
-    require(p.course >= course, p.kind + " of course " + std::to_string(p.course) + " after course " +
-                                    std::to_string(course));
+    require(p.course >= course,
+            p.kind + " of course " + std::to_string(p.course) + " after course " + std::to_string(course));
     course = p.course;
   }
   // The check as marevol-course writes it, through its files, is the report

@@ -61,8 +61,7 @@ void HeadlessBackend::deliverKeys(KeySink& sink) {
 
 TimeOfDay HeadlessBackend::timeOfDay() {
   if (clockIndex_ < frameClocks_.size()) return frameClocks_[clockIndex_++];
-  return TimeOfDay::fromHundredths(
-      static_cast<std::int64_t>(((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth));
+  return TimeOfDay::fromHundredths(static_cast<std::int64_t>(((startNs_ + elapsedNs_) % kNsPerDay) / kNsPerHundredth));
 }
 
 bool HeadlessBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {

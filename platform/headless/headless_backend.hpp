@@ -72,7 +72,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t elapsedNs_ = 0;
   std::uint64_t frame_ = 0;
   bool frameKeysDelivered_ = false;
-  std::vector<KeyDown> frameKeys_;     // the current frame's scripted keys
+  std::vector<KeyDown> frameKeys_;      // the current frame's scripted keys
   std::vector<TimeOfDay> frameClocks_;  // and its scripted clock readings
   std::vector<KeyDown> waitKeys_;
   std::size_t clockIndex_ = 0;  // next scripted clock reading of the current frame

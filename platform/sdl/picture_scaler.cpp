@@ -90,8 +90,10 @@ void PictureScaler::draw(const std::uint32_t* source, const Span* changed, bool 
     const Span& sa = hspan_[static_cast<std::size_t>(t.a)];
     const Span& sb = hspan_[static_cast<std::size_t>(t.b)];
     Span s = sa;
-    if (s.empty()) s = sb;
-    else if (!sb.empty()) s = Span{std::min(sa.first, sb.first), std::max(sa.last, sb.last)};
+    if (s.empty())
+      s = sb;
+    else if (!sb.empty())
+      s = Span{std::min(sa.first, sb.first), std::max(sa.last, sb.last)};
     if (s.empty()) continue;
     if (!rects.empty() && rects.back().y + rects.back().h == y && rects.back().x == s.first &&
         rects.back().w == s.last - s.first)

@@ -65,8 +65,7 @@ double envelope(std::int64_t pos, std::int64_t length, std::int64_t fade) {
 }
 
 void callback(void* user, Uint8* stream, int bytes) {
-  static_cast<ToneOutput*>(user)->render(reinterpret_cast<float*>(stream),
-                                         bytes / static_cast<int>(sizeof(float)));
+  static_cast<ToneOutput*>(user)->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
 }
 
 // Holds back what the sound system writes to standard error while a device

@@ -19,27 +19,27 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "program/cp437.hpp"
 #include "machine/fatal.hpp"
 #include "os/file_replace.hpp"
 #include "os/os_time.hpp"
-#include "program/png_writer.hpp"
-#include "program/printable.hpp"
 #include "os/stop_signals.hpp"
 #include "platform/sdl/key_repeat.hpp"
 #include "platform/sdl/picture_scaler.hpp"
+#include "platform/sdl/screenshot_file.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/settings_file.hpp"
-#include "platform/sdl/screenshot_file.hpp"
 #include "platform/sdl/window_icon.hpp"
 #include "platform/sdl/window_layout.hpp"
+#include "program/cp437.hpp"
+#include "program/png_writer.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 
@@ -96,29 +96,52 @@ struct ExtendedKey {
   std::uint8_t scan;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {SDLK_UP, KeyDown::kScanUp},       {SDLK_DOWN, KeyDown::kScanDown}, {SDLK_LEFT, KeyDown::kScanLeft},
-    {SDLK_RIGHT, KeyDown::kScanRight}, {SDLK_F1, 59},                   {SDLK_F2, 60},
-    {SDLK_F3, 61},                     {SDLK_F4, 62},                   {SDLK_F5, 63},
-    {SDLK_F6, 64},                     {SDLK_F7, 65},                   {SDLK_F8, 66},
-    {SDLK_F9, 67},                     {SDLK_F10, KeyDown::kScanF10},   {SDLK_HOME, 71},
-    {SDLK_PAGEUP, 73},                 {SDLK_END, 79},                  {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82},                 {SDLK_DELETE, 83},
+    {SDLK_UP, KeyDown::kScanUp},
+    {SDLK_DOWN, KeyDown::kScanDown},
+    {SDLK_LEFT, KeyDown::kScanLeft},
+    {SDLK_RIGHT, KeyDown::kScanRight},
+    {SDLK_F1, 59},
+    {SDLK_F2, 60},
+    {SDLK_F3, 61},
+    {SDLK_F4, 62},
+    {SDLK_F5, 63},
+    {SDLK_F6, 64},
+    {SDLK_F7, 65},
+    {SDLK_F8, 66},
+    {SDLK_F9, 67},
+    {SDLK_F10, KeyDown::kScanF10},
+    {SDLK_HOME, 71},
+    {SDLK_PAGEUP, 73},
+    {SDLK_END, 79},
+    {SDLK_PAGEDOWN, 81},
+    {SDLK_INSERT, 82},
+    {SDLK_DELETE, 83},
 };
 
 // The keypad without Num Lock: the same keys as the arrows and the block
 // above them, with their scan codes.
 constexpr ExtendedKey kKeypadKeys[] = {
-    {SDLK_KP_8, KeyDown::kScanUp}, {SDLK_KP_2, KeyDown::kScanDown}, {SDLK_KP_4, KeyDown::kScanLeft},
-    {SDLK_KP_6, KeyDown::kScanRight}, {SDLK_KP_7, 71}, {SDLK_KP_9, 73}, {SDLK_KP_1, 79}, {SDLK_KP_3, 81},
-    {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+    {SDLK_KP_8, KeyDown::kScanUp},
+    {SDLK_KP_2, KeyDown::kScanDown},
+    {SDLK_KP_4, KeyDown::kScanLeft},
+    {SDLK_KP_6, KeyDown::kScanRight},
+    {SDLK_KP_7, 71},
+    {SDLK_KP_9, 73},
+    {SDLK_KP_1, 79},
+    {SDLK_KP_3, 81},
+    {SDLK_KP_0, 82},
+    {SDLK_KP_PERIOD, 83},
 };
 
 bool isModifierKey(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-      return true;
-    default:
-      return false;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT: return true;
+    default: return false;
   }
 }
 
@@ -209,7 +232,7 @@ class SdlBackend final : public Backend {
 
   std::deque<KeyDown> keys_;
   bool quit_ = false;
-  bool outputFailed_ = false;   // a screenshot could not be written
+  bool outputFailed_ = false;  // a screenshot could not be written
   bool exitShotWritten_ = false;
   // The held key and what it gives when it repeats.
   sdl::KeyRepeat repeat_;
@@ -232,10 +255,10 @@ class SdlBackend final : public Backend {
 
   bool paced_ = true;
   Clock::duration framePeriod_{};
-  bool awaitingPoll_ = false;      // a race frame began and has not polled its keys yet
-  bool pollScheduled_ = false;     // lastPoll_ holds the previous frame's poll
+  bool awaitingPoll_ = false;   // a race frame began and has not polled its keys yet
+  bool pollScheduled_ = false;  // lastPoll_ holds the previous frame's poll
   Clock::time_point lastPoll_{};
-  std::uint64_t passes_ = 0;       // busy-wait passes of the frame under way
+  std::uint64_t passes_ = 0;  // busy-wait passes of the frame under way
   Clock::time_point lastPump_{};
 
   std::unique_ptr<sdl::ToneOutput> audio_;
@@ -312,15 +335,17 @@ SdlBackend::SdlBackend(const SdlOptions& options)
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) {
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
-    else usable = SDL_Rect{0, 0, 1280, 1024};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      usable = SDL_Rect{0, 0, mode.w, mode.h};
+    else
+      usable = SDL_Rect{0, 0, 1280, 1024};
   }
   const sdl::WindowSize size = sdl::openingWindowSize(usable.w, usable.h, options_.noAspect, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   shownTitle_ = sdl::windowTitle(pause_, note_);
-  window_ = SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                             flags);
+  window_ =
+      SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window_ == nullptr) {
     std::string reason = SDL_GetError();
     SDL_Quit();
@@ -453,14 +478,10 @@ void SdlBackend::waitForEvent(int ms) {
 
 void SdlBackend::handleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = true;
-      break;
+    case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          quit_ = true;
-          break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -484,27 +505,18 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
           drawPending_ = true;
           drawIfDue(true);
           break;
-        default:
-          break;
+        default: break;
       }
       break;
-    case SDL_KEYDOWN:
-      handleKeyDown(e.key);
-      break;
-    case SDL_KEYUP:
-      repeat_.release(e.key.keysym.sym);
-      break;
+    case SDL_KEYDOWN: handleKeyDown(e.key); break;
+    case SDL_KEYUP: repeat_.release(e.key.keysym.sym); break;
     case SDL_CONTROLLERDEVICEADDED:
       // Kept open until SDL_Quit closes it.
       SDL_GameControllerOpen(e.cdevice.which);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      handleControllerButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
-      break;
-    case SDL_CONTROLLERAXISMOTION:
-      handleControllerAxis(e.caxis);
-      break;
+    case SDL_CONTROLLERBUTTONUP: handleControllerButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+    case SDL_CONTROLLERAXISMOTION: handleControllerAxis(e.caxis); break;
     case SDL_TEXTINPUT: {
       if (dropText_) {
         dropText_ = false;
@@ -519,8 +531,7 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -543,8 +554,8 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
       dropText_ = true;
       return;
     }
-    const bool ownKey = sym == SDLK_F11 || sym == SDLK_F12 || sym == SDLK_PAUSE || sym == SDLK_RETURN ||
-                        sym == SDLK_KP_ENTER;
+    const bool ownKey =
+        sym == SDLK_F11 || sym == SDLK_F12 || sym == SDLK_PAUSE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
     if (isModifierKey(sym) || ownKey) return;
   }
   dropText_ = false;
@@ -655,8 +666,10 @@ void SdlBackend::handleControllerButton(const SDL_ControllerButtonEvent& b, bool
     default:
       // Any other button ends a wait, like a key that gives no text.
       if (pause_ == PauseState::Background) return;
-      if (pause_ == PauseState::PauseKey) setPause(PauseState::Running);
-      else keys_.push_back(KeyDown::modifier());
+      if (pause_ == PauseState::PauseKey)
+        setPause(PauseState::Running);
+      else
+        keys_.push_back(KeyDown::modifier());
       return;
   }
 }
@@ -922,8 +935,8 @@ void SdlBackend::convertPending() {
     std::uint32_t* out = picture_.data() + static_cast<std::size_t>(y) * w;
     for (int x = pending.first; x < pending.last; ++x) out[x] = palette_[in[x] & 15];
     sdl::Span& drawn = rowDrawn_[static_cast<std::size_t>(y)];
-    drawn = drawn.empty() ? pending
-                          : sdl::Span{std::min(drawn.first, pending.first), std::max(drawn.last, pending.last)};
+    drawn =
+        drawn.empty() ? pending : sdl::Span{std::min(drawn.first, pending.first), std::max(drawn.last, pending.last)};
     pending = sdl::Span{};
   }
   anyPending_ = false;
@@ -948,8 +961,8 @@ void SdlBackend::draw() {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const SDL_PixelFormat* f = surface->format;
   if (wholeWindow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(f, 0, 0, 0));
-  const bool plain = f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 &&
-                     f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 && surface->pitch % 4 == 0;
+  const bool plain = f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 && f->Rloss == 0 &&
+                     f->Gloss == 0 && f->Bloss == 0 && surface->pitch % 4 == 0;
   drawn_.clear();
   if (plain) {
     // Straight into the window's pixels.

@@ -72,8 +72,10 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& proble
         problems.push_back(where + "scale needs a whole number from 0 to 16");
     } else if (name == "fullscreen" || name == "mute") {
       bool v = false;
-      if (parseYesNo(value, v)) (name == "mute" ? s.mute : s.fullscreen) = v;
-      else problems.push_back(where + name + " needs yes or no");
+      if (parseYesNo(value, v))
+        (name == "mute" ? s.mute : s.fullscreen) = v;
+      else
+        problems.push_back(where + name + " needs yes or no");
     } else {
       problems.push_back(where + "unknown setting \"" + name + "\"");
     }

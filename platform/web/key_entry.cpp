@@ -45,11 +45,8 @@ bool keyFromQueueEntry(int entry, KeyDown& key) {
       if (value == 0 || value > 0xFF) return false;
       key = KeyDown::extended(static_cast<std::uint8_t>(value));
       return true;
-    case 4:
-      key = KeyDown::modifier();
-      return true;
-    default:
-      return false;
+    case 4: key = KeyDown::modifier(); return true;
+    default: return false;
   }
 }
 

@@ -1,9 +1,8 @@
 // A race played with a game controller, SDL's virtual joystick standing in
 // for one: the d-pad and the stick steer, the A button starts the motor, any
 // other button ends the title wait, Start ends the game as Esc does.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "flow/run_game.hpp"
-#include "platform/sdl/sdl_backend.hpp"
 #include "machine/service.hpp"
+#include "platform/sdl/sdl_backend.hpp"
 #include "program/trace.hpp"
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
@@ -132,7 +131,7 @@ TEST(Controller, AVirtualControllerPlaysTheRace) {
   EXPECT_EQ(at(14, "heading"), 1);
   EXPECT_EQ(at(15, "heading"), 2);  // stick right
   EXPECT_EQ(at(19, "sail"), 0);
-  EXPECT_EQ(at(20, "sail"), 1);  // stick forward: sail up
+  EXPECT_EQ(at(20, "sail"), 1);     // stick forward: sail up
   EXPECT_EQ(at(24, "heading"), 2);  // nothing repeated meanwhile
   EXPECT_EQ(support::traceField(frames[24], "end"), "\"esc\"");
 }

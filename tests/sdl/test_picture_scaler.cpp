@@ -20,9 +20,7 @@ std::vector<std::uint32_t> reference(const std::vector<std::uint32_t>& src, int 
     const ScaleTap& ty = yt[static_cast<std::size_t>(y)];
     for (int x = 0; x < dw; ++x) {
       const ScaleTap& tx = xt[static_cast<std::size_t>(x)];
-      auto row = [&](int sy) {
-        return tx.weightB == 0 ? at(tx.a, sy) : blend(at(tx.a, sy), at(tx.b, sy), tx.weightB);
-      };
+      auto row = [&](int sy) { return tx.weightB == 0 ? at(tx.a, sy) : blend(at(tx.a, sy), at(tx.b, sy), tx.weightB); };
       const std::uint32_t a = row(ty.a), b = row(ty.b);
       out[static_cast<std::size_t>(y) * dw + x] = ty.weightB == 0 || a == b ? a : blend(a, b, ty.weightB);
     }
@@ -71,7 +69,8 @@ TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyWhereTheSourceCh
       const std::vector<std::uint32_t> want = reference(src, sw, sh, d.w, d.h);
       for (int y = 0; y < d.h; ++y) {
         for (int x = 0; x < d.w; ++x)
-          ASSERT_EQ(surface[static_cast<std::size_t>(y) * pitch + x], want[static_cast<std::size_t>(y) * d.w + x] | 0xFF000000u)
+          ASSERT_EQ(surface[static_cast<std::size_t>(y) * pitch + x],
+                    want[static_cast<std::size_t>(y) * d.w + x] | 0xFF000000u)
               << "at " << x << ", " << y;
         for (int x = d.w; x < pitch; ++x) ASSERT_EQ(surface[static_cast<std::size_t>(y) * pitch + x], 0xDEADBEEFu);
       }
@@ -85,7 +84,9 @@ TEST(PictureScaler, WritesTheTwoStepScalingIntoTheSurfaceAndOnlyWhereTheSourceCh
 
     // A few pixels change in two rows: only the output pixels that depend on
     // them are written, and the picture is the whole scaling again.
-    struct Change { int row, first, last; };
+    struct Change {
+      int row, first, last;
+    };
     const Change changes[] = {{3, 10, 13}, {11, 40, 41}, {12, 0, 2}, {19, 60, 64}};
     for (const Change& c : changes) {
       changed[static_cast<std::size_t>(c.row)] = Span{c.first, c.last};

@@ -33,9 +33,12 @@ TEST(WindowIcon, IsTheBoatOnTheWaterAtEverySize) {
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
         const Rgb c = at(x, y);
-        if (same(c, hull)) ++hullCount, hullX += x, hullY += y;
-        else if (same(c, sail)) ++sailCount;
-        else EXPECT_TRUE(same(c, water)) << x << "," << y;
+        if (same(c, hull))
+          ++hullCount, hullX += x, hullY += y;
+        else if (same(c, sail))
+          ++sailCount;
+        else
+          EXPECT_TRUE(same(c, water)) << x << "," << y;
       }
     EXPECT_GT(hullCount, size / 4);
     EXPECT_GT(sailCount, 0);

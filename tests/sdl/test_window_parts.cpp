@@ -54,15 +54,12 @@ struct SizeCase {
 
 TEST(WindowLayout, OpeningSizeIsTheLargest4By3PictureThatFits) {
   const SizeCase cases[] = {
-      {1366, 768, false, 0, 960, 720},    // a laptop
-      {1366, 740, false, 0, 920, 690},    // with a panel
-      {1920, 1080, false, 0, 1360, 1020},
-      {3840, 2160, false, 0, 2800, 2100},
-      {800, 600, false, 0, 720, 540},
-      {640, 480, false, 0, 640, 480},     // never below 640 x 480
-      {1366, 768, true, 0, 1280, 400},    // square pixels: whole factors
-      {600, 400, true, 0, 640, 200},
-      {1366, 768, false, 2, 1280, 960},   // --scale as asked
+      {1366, 768, false, 0, 960, 720},  // a laptop
+      {1366, 740, false, 0, 920, 690},  // with a panel
+      {1920, 1080, false, 0, 1360, 1020}, {3840, 2160, false, 0, 2800, 2100},
+      {800, 600, false, 0, 720, 540},     {640, 480, false, 0, 640, 480},    // never below 640 x 480
+      {1366, 768, true, 0, 1280, 400},                                       // square pixels: whole factors
+      {600, 400, true, 0, 640, 200},      {1366, 768, false, 2, 1280, 960},  // --scale as asked
       {1366, 768, true, 3, 1920, 600},
   };
   for (const SizeCase& c : cases) {

@@ -1,9 +1,9 @@
 // The page's key-queue entries become the same key-downs as the desktop's keys.
-#include "platform/web/key_entry.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "platform/web/key_entry.hpp"
 
 namespace marevol {
 namespace {

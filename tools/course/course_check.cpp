@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "display/course_view.hpp"
-#include "state/course_file.hpp"
-#include "state/number_reader.hpp"
-#include "state/race_rules.hpp"
 #include "machine/fatal.hpp"
 #include "machine/numbers.hpp"
 #include "sim/probes.hpp"
+#include "state/course_file.hpp"
+#include "state/number_reader.hpp"
+#include "state/race_rules.hpp"
 #include "support/course_records.hpp"
 #include "support/probe_offsets.hpp"
 #include "tools/course/course_screen.hpp"
@@ -29,14 +29,24 @@ constexpr unsigned char kCtrlZ = 26;
 // The largest horizontal movement of one frame (target speed 12).
 constexpr int kMaxStep = 12;
 
-const char* const kColourNames[16] = {
-    "black (shows as light cyan in the race)", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
-    "dark grey", "light blue, the water", "light green", "light cyan", "light red", "light magenta", "yellow",
-    "white"};
+const char* const kColourNames[16] = {"black (shows as light cyan in the race)",
+                                      "blue",
+                                      "green",
+                                      "cyan",
+                                      "red",
+                                      "magenta",
+                                      "brown",
+                                      "light grey",
+                                      "dark grey",
+                                      "light blue, the water",
+                                      "light green",
+                                      "light cyan",
+                                      "light red",
+                                      "light magenta",
+                                      "yellow",
+                                      "white"};
 
-bool isSeparatorByte(unsigned char c) {
-  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0;
-}
+bool isSeparatorByte(unsigned char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0; }
 
 // The text of a number as the file holds it, for messages: line ends and tabs
 // made visible, at most 40 characters.
@@ -47,9 +57,12 @@ std::string visibleText(std::string_view text) {
       out += "...";
       break;
     }
-    if (c == '\n') out += "<LF>";
-    else if (c == '\r') out += "<CR>";
-    else if (c == '\t') out += "<TAB>";
+    if (c == '\n')
+      out += "<LF>";
+    else if (c == '\r')
+      out += "<CR>";
+    else if (c == '\t')
+      out += "<TAB>";
     else if (c < 32 || c >= 127) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "<%02X>", c);
@@ -90,7 +103,6 @@ const StartFootprint& startFootprint() {
   }();
   return fp;
 }
-
 
 // The pixels at the boat's start that what a finished course leaves behind
 // must not cover: every probe point and the hull's box, and their bounds.
@@ -160,9 +172,7 @@ class Checker {
   CheckSummary run();
 
  private:
-  void problem(Source source, CourseProblem p) {
-    pending_.push_back(Pending{std::move(p), source, seq_++});
-  }
+  void problem(Source source, CourseProblem p) { pending_.push_back(Pending{std::move(p), source, seq_++}); }
   void warn(Source source, std::string kind, int course, int record, std::uint64_t offset, std::string message) {
     problem(source, CourseProblem{Severity::Warning, std::move(kind), course, record, offset, std::move(message)});
   }
@@ -221,8 +231,8 @@ class Checker {
   };
   std::vector<Pending> pending_;  // found, not yet handed over
   std::uint64_t seq_ = 0;
-  bool released_ = false;         // a problem was handed over
-  std::optional<CheckedCourse> previous_;  // the course read before the current one
+  bool released_ = false;                          // a problem was handed over
+  std::optional<CheckedCourse> previous_;          // the course read before the current one
   std::vector<CourseProblem> courseTextProblems_;  // of the course being read
   // The course being read is done: its text problems count, unless it was
   // the load that found only an empty line at the end.
@@ -289,11 +299,15 @@ CheckSummary Checker::run() {
   if (summary_.courses == 0 && summary_.endsInVictory)
     warn(kNoCourse, "no-course", 0, 0, 0, "the file holds no course: the game ends in victory before the first frame");
   if (!sameAsLoader_) {
-    const CourseProblem mismatch{
-        Severity::Error, "loader-mismatch", 0, 0, 0,
-        "the checker's reading of the file differs from the game's loader (" + std::to_string(loader_->loaded()) +
-            " courses loaded" + (loader_->error() ? ", then \"" + *loader_->error() + "\"" : std::string()) +
-            "): please report this"};
+    const CourseProblem mismatch{Severity::Error,
+                                 "loader-mismatch",
+                                 0,
+                                 0,
+                                 0,
+                                 "the checker's reading of the file differs from the game's loader (" +
+                                     std::to_string(loader_->loaded()) + " courses loaded" +
+                                     (loader_->error() ? ", then \"" + *loader_->error() + "\"" : std::string()) +
+                                     "): please report this"};
     // At offset 0 it goes before every problem of a course read completely.
     if (released_) {
       count(mismatch);
@@ -373,13 +387,12 @@ void Checker::walk() {
         rec = &record;
         if (i > kArraySize) {
           finishLoader();  // the game's own message for it
-          const std::string message =
-              loader_->error() ? *loader_->error()
-                               : "Course " + std::to_string(course) + " exceeds " + std::to_string(kArraySize) +
-                                 " obstacle slots";
+          const std::string message = loader_->error() ? *loader_->error()
+                                                       : "Course " + std::to_string(course) + " exceeds " +
+                                                             std::to_string(kArraySize) + " obstacle slots";
           fail("table-full", course, i, rec->start,
-               message + ": a course holds at most " + std::to_string(kArraySize - 1) +
-                   " obstacles before its -1 (" + std::to_string(kArraySize) +
+               message + ": a course holds at most " + std::to_string(kArraySize - 1) + " obstacles before its -1 (" +
+                   std::to_string(kArraySize) +
                    " when it is the last course and ends at the end of the file); record " + std::to_string(i) +
                    " has no slot");
           walkFailed_ = true;
@@ -419,8 +432,7 @@ void Checker::walk() {
           std::string after;
           for (std::size_t k = 0; k + 1 < read; ++k) after += std::string(k ? ", " : "") + fieldNames[k];
           fail("input-past-end", course, i, rec ? rec->start : cc.offset,
-               message + ": the file ends inside record " + std::to_string(i) + " of course " +
-                   std::to_string(course) +
+               message + ": the file ends inside record " + std::to_string(i) + " of course " + std::to_string(course) +
                    (after.empty() ? std::string(" before its first number")
                                   : " after " + after + " (a record is x1, y1, x2, y2, colour)"));
         }
@@ -453,15 +465,15 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
   // characters of a text, so only its first 41 bytes are kept.
   constexpr std::size_t kShown = 41;
   std::string shown;
-  bool before = false;           // text other than separators so far
-  bool tabJoins = false;         // a tab with text before it...
-  bool tabPending = false;       // ...and, once text follows it, joins
-  std::size_t lfPending = 0;     // LFs without CR with text before them
+  bool before = false;        // text other than separators so far
+  bool tabJoins = false;      // a tab with text before it...
+  bool tabPending = false;    // ...and, once text follows it, joins
+  std::size_t lfPending = 0;  // LFs without CR with text before them
   std::uint64_t lfFirst = 0;
   NumberScanner scanner;
   bool empty = true, ended = false;
-  std::string ignored;           // its first bytes, from the first that is no separator
-  bool ignoredMore = false;      // text other than separators beyond them
+  std::string ignored;       // its first bytes, from the first that is no separator
+  bool ignoredMore = false;  // text other than separators beyond them
   unsigned char previous = n.start > 0 ? bytes_.at(n.start - 1) : 0;
   for (std::uint64_t at = n.start; at < n.end; ++at) {
     const unsigned char ch = bytes_.at(at);
@@ -489,8 +501,10 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
     if (ch == 0) continue;
     if (ended) {
       if (!separator || !ignored.empty()) {
-        if (ignored.size() < kShown) ignored += static_cast<char>(ch);
-        else if (!separator) ignoredMore = true;
+        if (ignored.size() < kShown)
+          ignored += static_cast<char>(ch);
+        else if (!separator)
+          ignoredMore = true;
       }
       continue;
     }
@@ -505,10 +519,10 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
       lineEnds_.first >= n.start && lineEnds_.first < n.end)
     lineEnds_.example = visibleText(shown);
   if (tabJoins)
-    courseTextProblems_.push_back(CourseProblem{
-        Severity::Warning, "tab-joins", rec.course, rec.record, n.start,
-        where + " is read from \"" + visibleText(shown) + "\": a tab does not separate numbers, the digits on " +
-            "both sides of it run together (use a comma)"});
+    courseTextProblems_.push_back(CourseProblem{Severity::Warning, "tab-joins", rec.course, rec.record, n.start,
+                                                where + " is read from \"" + visibleText(shown) +
+                                                    "\": a tab does not separate numbers, the digits on " +
+                                                    "both sides of it run together (use a comma)"});
   if (!ignoredMore)
     while (!ignored.empty() && isSeparatorByte(static_cast<unsigned char>(ignored.back()))) ignored.pop_back();
   if (empty) {
@@ -517,23 +531,25 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
         where + " is empty and reads as 0 (two commas in a row, an empty line, or a comma at a line end): " +
             "every following number moves one place on"});
   } else if (!ignored.empty()) {
-    courseTextProblems_.push_back(CourseProblem{
-        Severity::Warning, "ignored-text", rec.course, rec.record, n.start,
-        where + " is read from \"" + visibleText(shown) + "\" as " + numberText(scanner.result().value) +
-            "; the text \"" + visibleText(ignored) + "\" after the number is ignored"});
+    courseTextProblems_.push_back(CourseProblem{Severity::Warning, "ignored-text", rec.course, rec.record, n.start,
+                                                where + " is read from \"" + visibleText(shown) + "\" as " +
+                                                    numberText(scanner.result().value) + "; the text \"" +
+                                                    visibleText(ignored) + "\" after the number is ignored"});
   }
 }
 
 void Checker::finishLineEnds() {
   if (lineEnds_.count == 0) return;
-  problem(kLineEnd, CourseProblem{
-      Severity::Warning, "lf-line-end", lineEnds_.course, lineEnds_.record, lineEnds_.first,
-      "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
-      "(\"30\" LF \"40\" reads as 3040), here \"" +
-          lineEnds_.example + "\"" +
-          (lineEnds_.count > 1 ? "; " + plural(lineEnds_.count, "such line end", "such line ends") + " in this course"
-                               : std::string()) +
-          ": write the line ends as CR LF (marevol-course fix)"});
+  problem(kLineEnd,
+          CourseProblem{
+              Severity::Warning, "lf-line-end", lineEnds_.course, lineEnds_.record, lineEnds_.first,
+              "line end without CR (LF only): the game joins the numbers on both sides of such a line end into one "
+              "(\"30\" LF \"40\" reads as 3040), here \"" +
+                  lineEnds_.example + "\"" +
+                  (lineEnds_.count > 1
+                       ? "; " + plural(lineEnds_.count, "such line end", "such line ends") + " in this course"
+                       : std::string()) +
+                  ": write the line ends as CR LF (marevol-course fix)"});
   lineEnds_.count = 0;
 }
 
@@ -542,12 +558,13 @@ void Checker::checkObstacles(const CheckedCourse& c) {
   for (std::size_t k = 0; k < c.obstacles.size(); ++k) {
     const CheckedObstacle& o = c.obstacles[k];
     const int record = static_cast<int>(k) + 1;
-    const std::string who = "obstacle " + std::to_string(record) + " (" + numberText(o.x1) + "," +
-                            numberText(o.y1) + " to " + numberText(o.x2) + "," + numberText(o.y2) + ")";
+    const std::string who = "obstacle " + std::to_string(record) + " (" + numberText(o.x1) + "," + numberText(o.y1) +
+                            " to " + numberText(o.x2) + "," + numberText(o.y2) + ")";
     if (o.x1 > o.x2)
       warn(kObstacle, "trail", c.number, record, o.offset,
-           who + ": x1 is larger than x2; it is drawn, but as it scrolls it leaves a trail of its colour on the "
-                 "water (give the left edge first)");
+           who +
+               ": x1 is larger than x2; it is drawn, but as it scrolls it leaves a trail of its colour on the "
+               "water (give the left edge first)");
 
     const int colour = drawnColour(o.colour);
     if (o.colour != std::floor(o.colour) || o.colour < 0 || o.colour > 15)
@@ -608,9 +625,8 @@ void Checker::checkObstacles(const CheckedCourse& c) {
   }
   if (c.length <= kFinishReach)
     warn(kObstacle, "finished-at-once", c.number, 0, c.offset,
-         "course " + std::to_string(c.number) + " has length " + numberText(c.length) +
-             " (its largest x2), which is " + std::to_string(kFinishReach) +
-             " or less: it is finished in its first frame");
+         "course " + std::to_string(c.number) + " has length " + numberText(c.length) + " (its largest x2), which is " +
+             std::to_string(kFinishReach) + " or less: it is finished in its first frame");
   if (!c.terminated)
     warn(kObstacle, "no-terminator", c.number, static_cast<int>(c.obstacles.size()), c.obstacles.back().offset,
          "course " + std::to_string(c.number) +

@@ -42,11 +42,11 @@ struct CheckedObstacle {
 };
 
 struct CheckedCourse {
-  int number = 0;                    // 1-based
-  std::uint64_t offset = 0;          // first byte of its first record
+  int number = 0;            // 1-based
+  std::uint64_t offset = 0;  // first byte of its first record
   std::vector<CheckedObstacle> obstacles;
-  float length = 0;                  // courseLength: the largest x2, at least 0
-  bool terminated = false;           // ended by -1 (else by the end of the file)
+  float length = 0;         // courseLength: the largest x2, at least 0
+  bool terminated = false;  // ended by -1 (else by the end of the file)
 };
 
 struct CourseFileReport {
@@ -69,7 +69,7 @@ struct CheckSummary {
   std::string file;
   std::size_t courses = 0, errors = 0, warnings = 0;
   bool endsInVictory = false;
-  CheckedCourse last;  // the last course read completely (number 0: none)
+  CheckedCourse last;                                // the last course read completely (number 0: none)
   std::map<std::string, std::uint64_t> firstOffset;  // each kind found: the offset of its first problem
 
   bool has(const std::string& kind) const { return firstOffset.count(kind) > 0; }

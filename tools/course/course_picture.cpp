@@ -17,7 +17,8 @@ CoursePicture paintCourse(const CheckedCourse& course) {
   constexpr int kFirstExact = kCourseLeft + 1;
   constexpr int kStrip = kScreenWidth - kFirstExact;
   long double right = course.length;
-  for (const CheckedObstacle& o : course.obstacles) right = std::max({right, static_cast<long double>(o.x1), static_cast<long double>(o.x2)});
+  for (const CheckedObstacle& o : course.obstacles)
+    right = std::max({right, static_cast<long double>(o.x1), static_cast<long double>(o.x2)});
   const long double wanted = std::ceil(right) + 41;
   CoursePicture pic;
   pic.width = static_cast<int>(std::clamp<long double>(wanted, kScreenWidth, kMaxPictureWidth));

@@ -14,7 +14,9 @@ struct CoursePicture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> colours;
-  int at(int x, int y) const { return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  int at(int x, int y) const {
+    return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 // The widest picture drawn; the game's screen coordinates end at 32767 anyway.

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "state/race_state.hpp"
 #include "machine/screen.hpp"
+#include "state/race_state.hpp"
 #include "tools/course/course_check.hpp"
 
 namespace marevol {

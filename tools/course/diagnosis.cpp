@@ -42,8 +42,10 @@ class CourseGroups {
       course_ = course;
     }
     while (more_ && (comparedAtEnd(ahead_) || ahead_.course <= course)) {
-      if (comparedAtEnd(ahead_)) atEnd_.push_back(ahead_);
-      else if (ahead_.course == course) now_.push_back(ahead_);
+      if (comparedAtEnd(ahead_))
+        atEnd_.push_back(ahead_);
+      else if (ahead_.course == course)
+        now_.push_back(ahead_);
       more_ = reader_.next(ahead_);
     }
   }
@@ -64,9 +66,9 @@ class CourseGroups {
 std::string causeMessage(const std::string& kind, const CheckSummary& r, FileBytes& bytes, std::uint64_t& offset) {
   const auto first = r.firstOffset.find(kind);
   const auto past = r.firstOffset.find("input-past-end");
-  offset = first != r.firstOffset.end() ? first->second
+  offset = first != r.firstOffset.end()                            ? first->second
            : kind == "blank-at-end" && past != r.firstOffset.end() ? past->second
-                                                                     : 0;
+                                                                   : 0;
   if (kind == "lf-line-end") {
     const LineEndCount n = countLineEnds(bytes);
     return "the line ends are LF only (" + std::to_string(n.lone) + " of " + plural(n.all, "line end", "line ends") +
@@ -171,7 +173,8 @@ void Diagnosis::explain() {
   for (const auto& [index, p] : late)
     if (const std::uint8_t step = stepFor(p); step > 0) explainedLate_[index] = step;
   if (std::fclose(out) != 0 && failed.empty()) failed = std::strerror(errno);
-  if (!failed.empty()) throw std::runtime_error("cannot write the temporary file " + explainedPath_.string() + ": " + failed);
+  if (!failed.empty())
+    throw std::runtime_error("cannot write the temporary file " + explainedPath_.string() + ": " + failed);
   eachExplained([&](const CourseProblem&, std::size_t, std::uint8_t step) {
     if (step > 0) ++steps_[step - 1].follows;
   });

@@ -76,8 +76,8 @@ class Diagnosis {
   std::vector<std::string> mends_;
   CheckSummary mended_;
   std::optional<std::filesystem::path> mendedFile_;
-  std::filesystem::path explainedPath_;                 // a byte per problem: its step, 0 for none
-  std::map<std::size_t, std::uint8_t> explainedLate_;   // for problems compared at the end
+  std::filesystem::path explainedPath_;                // a byte per problem: its step, 0 for none
+  std::map<std::size_t, std::uint8_t> explainedLate_;  // for problems compared at the end
 };
 
 }  // namespace marevol

@@ -4,9 +4,9 @@
 // The numbers themselves are only ever read by the game's reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>

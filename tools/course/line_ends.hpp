@@ -28,10 +28,10 @@ class LineEndFixer {
   std::size_t changed() const { return changed_; }
 
  private:
-  bool previousCr_ = false;  // the last byte taken was a CR
+  bool previousCr_ = false;    // the last byte taken was a CR
   bool afterFixedLf_ = false;  // the last byte was an LF that became CR LF
-  bool heldCr_ = false;      // a CR after such an LF, dropped unless an LF follows
-  bool ctrlZ_ = false;       // from a Ctrl-Z on, bytes are copied as they are
+  bool heldCr_ = false;        // a CR after such an LF, dropped unless an LF follows
+  bool ctrlZ_ = false;         // from a Ctrl-Z on, bytes are copied as they are
   std::size_t changed_ = 0;
 };
 

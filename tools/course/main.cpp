@@ -86,9 +86,12 @@ int check(const std::vector<std::string>& args) {
   bool json = false;
   std::vector<std::string> files;
   for (const std::string& a : args) {
-    if (a == "--json") json = true;
-    else if (a.rfind("--", 0) == 0 && a.size() > 2) return usage("unknown option " + a);
-    else files.push_back(a);
+    if (a == "--json")
+      json = true;
+    else if (a.rfind("--", 0) == 0 && a.size() > 2)
+      return usage("unknown option " + a);
+    else
+      files.push_back(a);
   }
   if (files.empty()) return usage("check needs at least one FILE");
   int status = 0;
@@ -164,8 +167,8 @@ int render(const std::vector<std::string>& args) {
   // Any number of digits: a number beyond the courses read is named as given.
   const std::size_t k = fa.course.empty() ? 0 : fa.course.size() > 18 ? SIZE_MAX : std::stoull(fa.course);
   if (k > report.courses.size()) {
-    std::cerr << "marevol-course: " << fa.file << " has no course " << fa.course << " ("
-              << report.courses.size() << " read";
+    std::cerr << "marevol-course: " << fa.file << " has no course " << fa.course << " (" << report.courses.size()
+              << " read";
     for (const CourseProblem& p : report.problems)
       if (p.severity == Severity::Error) std::cerr << "; " << p.message;
     std::cerr << ")\n";

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "state/race_state.hpp"
 #include "os/file_replace.hpp"
+#include "state/race_state.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/line_ends.hpp"
 
@@ -116,8 +116,8 @@ std::optional<std::string> mendFile(const std::string& kind, FileBytes& bytes, c
         (tail == 1 && bytes.at(text) == '\r'))
       return std::nullopt;
     writeSpliced(bytes, text, "\r\n", end, out);
-    return "replaced the " + plural(static_cast<std::size_t>(tail), "byte", "bytes") + " of blanks and line ends after the last number (offset " +
-           std::to_string(text) + ") by one line end";
+    return "replaced the " + plural(static_cast<std::size_t>(tail), "byte", "bytes") +
+           " of blanks and line ends after the last number (offset " + std::to_string(text) + ") by one line end";
   }
   if (kind == "no-terminator") {
     if (report.errors > 0 || report.courses == 0) return std::nullopt;

@@ -30,10 +30,11 @@ CoursePicture withGameAspect(const CoursePicture& picture) {
   out.height = picture.height * kAspectRows / kAspectOf;
   out.colours.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   for (int y = 0; y < out.height; ++y)
-    std::memcpy(&out.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)],
-                &picture.colours[static_cast<std::size_t>(y * kAspectOf / kAspectRows) *
-                                 static_cast<std::size_t>(picture.width)],
-                static_cast<std::size_t>(out.width));
+    std::memcpy(
+        &out.colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)],
+        &picture
+             .colours[static_cast<std::size_t>(y * kAspectOf / kAspectRows) * static_cast<std::size_t>(picture.width)],
+        static_cast<std::size_t>(out.width));
   return out;
 }
 

@@ -45,12 +45,13 @@ class MemoryReport : public ReportSource {
 
 std::string severityName(Severity s) { return s == Severity::Error ? "error" : "warning"; }
 
-std::string problemLine(const CourseProblem& p) { return severityName(p.severity) + ": " + place(p) + ": " + p.message; }
+std::string problemLine(const CourseProblem& p) {
+  return severityName(p.severity) + ": " + place(p) + ": " + p.message;
+}
 
 std::string courseLine(const CheckedCourse& c) {
   return "course " + std::to_string(c.number) + ": " + plural(c.obstacles.size(), "obstacle", "obstacles") +
-         ", length " + numberText(c.length) + ", offset " + std::to_string(c.offset) +
-         (c.terminated ? "" : ", no -1");
+         ", length " + numberText(c.length) + ", offset " + std::to_string(c.offset) + (c.terminated ? "" : ", no -1");
 }
 
 void writeReport(std::ostream& out, const ReportSource& report) {

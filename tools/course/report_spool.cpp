@@ -57,7 +57,8 @@ void closeWritten(std::FILE*& f, const std::filesystem::path& path) {
 }  // namespace
 
 ReportSpool::ReportSpool(const std::filesystem::path& folder, const std::string& stem, bool withCourses)
-    : coursesPath_(folder / (stem + ".courses")), problemsPath_(folder / (stem + ".problems")),
+    : coursesPath_(folder / (stem + ".courses")),
+      problemsPath_(folder / (stem + ".problems")),
       withCourses_(withCourses) {}
 
 ReportSpool::~ReportSpool() {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "os/file_replace.hpp"
-#include "program/printable.hpp"
 #include "platform/script.hpp"
+#include "program/printable.hpp"
 #include "program/trace.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
@@ -164,15 +164,18 @@ std::string courseSolutionJson(const CourseSolution& s, const std::string& repla
                             .fieldInt("bottomRow", s.passage.bottomRow)
                             .finish());
   c.fieldInt("tries", static_cast<std::int64_t>(s.tries.size())).fieldInt("won", s.won());
-  if (s.won() > 0) c.fieldInt("medianFrames", static_cast<std::int64_t>(s.medianFrames()));
-  else c.fieldNull("medianFrames");
-  if (replayPath.empty()) c.fieldNull("replay");
-  else c.field("replay", replayPath);
+  if (s.won() > 0)
+    c.fieldInt("medianFrames", static_cast<std::int64_t>(s.medianFrames()));
+  else
+    c.fieldNull("medianFrames");
+  if (replayPath.empty())
+    c.fieldNull("replay");
+  else
+    c.field("replay", replayPath);
   c.field("verdict", !winnable ? "cannot-be-won" : s.won() > 0 ? "won" : "never-won");
   c.fieldRaw("histories", histories);
   return c.finish();
 }
-
 
 int solveCommand(const std::vector<std::string>& args) {
   SolveArgs sa;
@@ -184,9 +187,11 @@ int solveCommand(const std::vector<std::string>& args) {
   const CourseFileReport report = checkCourseFile(sa.file);
   if (report.errorCount() > 0) {
     // The game cannot read the file through: solving it would play another file.
-    if (sa.json) std::cout << "{\"file\":" << JsonLine::quoted(sa.file) << ",\"check\":" << formatReportJson(report)
-                           << ",\"courses\":[],\"status\":2}\n";
-    else std::cout << formatReport(report) << sa.file << ": not solved: the game cannot read the file through\n";
+    if (sa.json)
+      std::cout << "{\"file\":" << JsonLine::quoted(sa.file) << ",\"check\":" << formatReportJson(report)
+                << ",\"courses\":[],\"status\":2}\n";
+    else
+      std::cout << formatReport(report) << sa.file << ": not solved: the game cannot read the file through\n";
     return 2;
   }
   if (sa.course > 0 && static_cast<std::size_t>(sa.course) > report.courses.size()) {
@@ -206,8 +211,8 @@ int solveCommand(const std::vector<std::string>& args) {
   const std::string file = std::filesystem::absolute(sa.file).string();
   if (!sa.json)
     std::cout << sa.file << ": " << plural(sa.course > 0 ? 1 : report.courses.size(), "course", "courses") << ", "
-              << plural(static_cast<std::size_t>(sa.options.tries), "wind history", "wind histories")
-              << " each (seed " << sa.options.seed << ")\n"
+              << plural(static_cast<std::size_t>(sa.options.tries), "wind history", "wind histories") << " each (seed "
+              << sa.options.seed << ")\n"
               << std::flush;
   int status = 0, won = 0, solved = 0;
   std::string coursesJson;
@@ -215,15 +220,17 @@ int solveCommand(const std::vector<std::string>& args) {
     if (sa.course > 0 && c.number != sa.course) continue;
     std::vector<CourseObstacle> obstacles;
     for (const CheckedObstacle& o : c.obstacles) obstacles.push_back({o.x1, o.y1, o.x2, o.y2, o.colour});
-    const std::string comment =
-        "# Course " + std::to_string(c.number) + " of " + sa.file + ", won by marevol-course solve (seed " +
-        std::to_string(sa.options.seed) + ").\n"
-        "# Play it with:   marevol --course-file " + sa.file + " --start-course " + std::to_string(c.number) +
-        " --replay THIS_FILE\n"
-        "# or headless:    marevol --headless --course-file " + sa.file + " --start-course " +
-        std::to_string(c.number) + " --script THIS_FILE --trace t.jsonl\n"
-        "# The clock lines are the wind history: the game reseeds its random numbers\n"
-        "# from the clock in every frame, so with them the replay is exact.\n";
+    const std::string comment = "# Course " + std::to_string(c.number) + " of " + sa.file +
+                                ", won by marevol-course solve (seed " + std::to_string(sa.options.seed) +
+                                ").\n"
+                                "# Play it with:   marevol --course-file " +
+                                sa.file + " --start-course " + std::to_string(c.number) +
+                                " --replay THIS_FILE\n"
+                                "# or headless:    marevol --headless --course-file " +
+                                sa.file + " --start-course " + std::to_string(c.number) +
+                                " --script THIS_FILE --trace t.jsonl\n"
+                                "# The clock lines are the wind history: the game reseeds its random numbers\n"
+                                "# from the clock in every frame, so with them the replay is exact.\n";
     const CourseSolution s = solveCourse(file, c.number, obstacles, c.length, sa.options, comment);
     ++solved;
     std::string replayPath;
@@ -235,17 +242,18 @@ int solveCommand(const std::vector<std::string>& args) {
         std::cerr << "marevol-course: " << path.string() << " is the course file itself: not overwritten\n";
         return kToolFailure;
       }
-      const std::string reason = replaceFile(path.string(), [&](std::FILE* out) {
-        return writeBytes(out, w->replay.data(), w->replay.size());
-      });
+      const std::string reason = replaceFile(
+          path.string(), [&](std::FILE* out) { return writeBytes(out, w->replay.data(), w->replay.size()); });
       if (!reason.empty()) {
         std::cerr << "marevol-course: cannot write " << path.string() << ": " << reason << "\n";
         return kToolFailure;
       }
       replayPath = path.string();
     }
-    if (s.won() > 0) ++won;
-    else status = 1;
+    if (s.won() > 0)
+      ++won;
+    else
+      status = 1;
     if (sa.json) {
       if (!coursesJson.empty()) coursesJson += ',';
       coursesJson += courseSolutionJson(s, replayPath);

@@ -2,13 +2,14 @@
 // pixels: the installed desktop icons.
 //
 //   marevol-icon SIZE OUT.png
+#include "display/boat_icon.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "display/boat_icon.hpp"
 #include "program/png_writer.hpp"
 
 int main(int argc, char** argv) {
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   }
   const std::string reason = writeRgbPngFile(argv[2], size, size, [&](int oy, std::uint8_t* row) {
     for (int ox = 0; ox < size; ++ox) {
-      const Rgb& rgb = picture[static_cast<std::size_t>(oy) * static_cast<std::size_t>(size) + static_cast<std::size_t>(ox)];
+      const Rgb& rgb =
+          picture[static_cast<std::size_t>(oy) * static_cast<std::size_t>(size) + static_cast<std::size_t>(ox)];
       *row++ = rgb.r, *row++ = rgb.g, *row++ = rgb.b;
     }
   });

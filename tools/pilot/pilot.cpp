@@ -95,14 +95,13 @@ int main(int argc, char** argv) {
     const bool all = k > courses;
     const std::uint64_t last = all ? run.completeFrames.back() : run.completeFrames[k - 1];
     const std::string title =
-        all ? "The whole file: every course completed, ending in victory (\"SIEG\"); " +
-                  std::to_string(last) + " race frames."
+        all ? "The whole file: every course completed, ending in victory (\"SIEG\"); " + std::to_string(last) +
+                  " race frames."
             : "Courses 1 to " + std::to_string(k) +
                   (k == courses ? std::string(", the last one, ending in victory (\"SIEG\")")
                                 : ", then Esc in the first frame of course " + std::to_string(k + 1)) +
-                  "; course " + std::to_string(k) + " is frames " +
-                  std::to_string(previous + 1) + ".." + std::to_string(last) + " (" +
-                  std::to_string(last - previous) + " frames).";
+                  "; course " + std::to_string(k) + " is frames " + std::to_string(previous + 1) + ".." +
+                  std::to_string(last) + " (" + std::to_string(last - previous) + " frames).";
     const bool lastCourse = !all && k == courses;
     const std::string comment = "# Replay of the courses of " + courseFile.filename().string() +
                                 ", written by tools/pilot/pilot.cpp.\n" + kScriptHeader + "#\n# " + title + "\n";
@@ -111,9 +110,8 @@ int main(int argc, char** argv) {
     const std::string name = all ? "all.script" : "course-" + std::to_string(k) + ".script";
     const std::filesystem::path target = outDir / name;
     // Through a temporary file renamed into place: a failure leaves the old replay.
-    const std::string reason = replaceFile(target.string(), [&text](std::FILE* out) {
-      return writeBytes(out, text.data(), text.size());
-    });
+    const std::string reason =
+        replaceFile(target.string(), [&text](std::FILE* out) { return writeBytes(out, text.data(), text.size()); });
     if (!reason.empty()) {
       std::cerr << "pilot: cannot write " << target.string() << ": " << reason << "\n";
       return 1;

@@ -33,9 +33,12 @@ float scoreOf(const Boat& b, float distance) { return -distance + 4.0f * b.speed
 // Boats that agree on these are the same for the search: the better one stays.
 using Key = std::array<std::int32_t, 6>;
 Key keyOf(const Boat& b) {
-  return {static_cast<std::int32_t>(b.scroll), static_cast<std::int32_t>(std::floor(b.boatY)),
-          static_cast<std::int32_t>(b.heading * 4 + b.sail), static_cast<std::int32_t>(b.motorOn),
-          static_cast<std::int32_t>(std::lround(b.speed * 5)), static_cast<std::int32_t>(b.fuel / 50)};
+  return {static_cast<std::int32_t>(b.scroll),
+          static_cast<std::int32_t>(std::floor(b.boatY)),
+          static_cast<std::int32_t>(b.heading * 4 + b.sail),
+          static_cast<std::int32_t>(b.motorOn),
+          static_cast<std::int32_t>(std::lround(b.speed * 5)),
+          static_cast<std::int32_t>(b.fuel / 50)};
 }
 bool sameKey(const Key& a, const Key& b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3] && a[4] == b[4] && a[5] == b[5];
@@ -204,8 +207,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     for (const Share& share : shares)
       for (std::size_t n = 0; n < share.nodes.size(); ++n) {
         keys.push_back(share.keys[n]);
-        const std::uint32_t seen =
-            table.findOrAdd(share.hashes[n], static_cast<std::uint32_t>(next.size()), keys);
+        const std::uint32_t seen = table.findOrAdd(share.hashes[n], static_cast<std::uint32_t>(next.size()), keys);
         if (seen != KeyTable::kEmpty) {
           keys.pop_back();
           if (next[seen].score < share.nodes[n].score) next[seen] = share.nodes[n];

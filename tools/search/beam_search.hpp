@@ -13,8 +13,8 @@
 namespace marevol {
 
 struct SearchLimits {
-  std::size_t beam = 3000;       // boats kept per frame
-  std::size_t horizon = 6000;    // frames searched at most
+  std::size_t beam = 3000;     // boats kept per frame
+  std::size_t horizon = 6000;  // frames searched at most
   // Give up when the best boat has come no closer to the finish (no further)
   // for this many frames (0: never).
   std::size_t stallFrames = 800;
@@ -26,9 +26,9 @@ struct SearchLimits {
 // the one that came furthest).
 struct SearchProgress {
   float distance = CourseModel::kUnreachable;  // through open water, pixels
-  long courseX = 0;                             // scroll + 300
+  long courseX = 0;                            // scroll + 300
   long y = 0;
-  std::size_t frame = 0;                        // frames after the start
+  std::size_t frame = 0;  // frames after the start
 };
 
 struct Plan {

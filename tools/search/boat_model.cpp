@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "state/race_rules.hpp"
 #include "machine/numbers.hpp"
 #include "sim/sailing.hpp"
+#include "state/race_rules.hpp"
 
 namespace marevol {
 
@@ -33,10 +33,10 @@ BoatModel::Motion BoatModel::motion(float heading, float sail, float motorOn, fl
                          speedSlot < static_cast<long>(kSpeedSlots);
   Slot* slot = nullptr;
   if (cacheable) {
-    const std::size_t index =
-        ((static_cast<std::size_t>(heading) * 4 + static_cast<std::size_t>(sail)) * 2 + static_cast<std::size_t>(motorOn)) *
-            kSpeedSlots +
-        static_cast<std::size_t>(speedSlot);
+    const std::size_t index = ((static_cast<std::size_t>(heading) * 4 + static_cast<std::size_t>(sail)) * 2 +
+                               static_cast<std::size_t>(motorOn)) *
+                                  kSpeedSlots +
+                              static_cast<std::size_t>(speedSlot);
     slot = &cache_[index];
     if (slot->generation == generation_ && slot->speedIn == speed) return slot->motion;
   }

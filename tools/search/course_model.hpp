@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "machine/screen.hpp"
 #include "state/race_rules.hpp"
 #include "state/race_state.hpp"
-#include "machine/screen.hpp"
 #include "support/probe_offsets.hpp"
 
 namespace marevol {
 
 // Where the water the boat fits in, reached from its start, ends.
 struct Passage {
-  bool startFree = true;          // the bow-up boat fits at its start
+  bool startFree = true;  // the bow-up boat fits at its start
   bool reachesFinish = true;
   long furthestX = 0;             // course x of the furthest reachable cell
   int topRow = 0, bottomRow = 0;  // rows of the reachable cells at that x

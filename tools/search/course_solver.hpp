@@ -36,19 +36,19 @@ struct SolveOptions {
 };
 
 struct TryResult {
-  int number = 0;         // the wind history, 1-based
+  int number = 0;  // the wind history, 1-based
   TimeOfDay clockStart;
   bool won = false;
   std::uint64_t frames = 0;  // to the completion, crashes included
   int crashes = 0;
-  SearchProgress stuck;   // not won: how far the best line got
-  std::string replay;     // won: the replay script
+  SearchProgress stuck;  // not won: how far the best line got
+  std::string replay;    // won: the replay script
 };
 
 struct CourseSolution {
   int course = 0;
   float length = 0;
-  Passage passage;        // !startFree or !reachesFinish: no history is tried
+  Passage passage;  // !startFree or !reachesFinish: no history is tried
   std::vector<TryResult> tries;
 
   int won() const;

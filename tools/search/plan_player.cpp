@@ -27,9 +27,12 @@ void PlanPlayer::deliverKeys(KeySink& sink) {
   }
   auto it = keys.find(frame_);
   if (it == keys.end()) return;
-  static constexpr std::array<KeyDown, kActions> kKeys = {
-      KeyDown{}, KeyDown::extended(KeyDown::kScanRight), KeyDown::extended(KeyDown::kScanLeft),
-      KeyDown::extended(KeyDown::kScanUp), KeyDown::extended(KeyDown::kScanDown), KeyDown::character(' ')};
+  static constexpr std::array<KeyDown, kActions> kKeys = {KeyDown{},
+                                                          KeyDown::extended(KeyDown::kScanRight),
+                                                          KeyDown::extended(KeyDown::kScanLeft),
+                                                          KeyDown::extended(KeyDown::kScanUp),
+                                                          KeyDown::extended(KeyDown::kScanDown),
+                                                          KeyDown::character(' ')};
   sink.keyDown(kKeys[it->second]);
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "state/game.hpp"
 #include "platform/headless/headless_backend.hpp"
+#include "state/game.hpp"
 #include "support/quiet_headless.hpp"
 #include "tools/search/beam_search.hpp"
 #include "tools/search/course_model.hpp"
@@ -21,9 +21,9 @@
 namespace marevol {
 
 struct PlayerOptions {
-  HeadlessOptions headless = support::quietHeadless();  // no echo; the clock's start
+  HeadlessOptions headless = support::quietHeadless();   // no echo; the clock's start
   std::vector<std::size_t> beams = {3000, 8000, 20000};  // tried in turn until one finds a line
-  SearchLimits limits;                          // beam is taken from `beams`
+  SearchLimits limits;                                   // beam is taken from `beams`
   // Stop (Esc in the first frame of the next course) once this course is won;
   // 0: play to the end.
   int onlyCourse = 0;
@@ -41,9 +41,9 @@ class PlanPlayer : public HeadlessBackend {
   std::map<std::uint64_t, std::vector<TimeOfDay>> clocks;  // frame -> its clock readings
   std::map<std::uint64_t, Action> keys;                    // frame -> its key
   int searches = 0;
-  bool failed = false;       // a search found no line: the run was ended (status 3)
+  bool failed = false;  // a search found no line: the run was ended (status 3)
   int failedCourse = 0;
-  SearchProgress stuck;      // the best boat of the failed search
+  SearchProgress stuck;        // the best boat of the failed search
   std::uint64_t escFrame = 0;  // the frame whose Esc ended the run (onlyCourse)
   // The last frame of the course played (onlyCourse): the frame before the Esc,
   // or the last frame of the run when the course was the file's last.

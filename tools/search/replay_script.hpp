@@ -25,7 +25,7 @@ struct RunSummary {
   std::vector<std::uint64_t> completeFrames;  // the frames in which a course was completed
   int crashes = 0;
   bool victory = false;
-  std::vector<std::string> loads;             // the trace's load events
+  std::vector<std::string> loads;  // the trace's load events
 };
 
 // The summary of a trace (JSON Lines) of a run that ended with `status`.

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/game.hpp"
 #include "machine/backend.hpp"
+#include "state/game.hpp"
 
 namespace marevol {
 

@@ -5,9 +5,7 @@
 namespace marevol {
 
 WorkerTeam::WorkerTeam(std::size_t members)
-    : members_(std::max<std::size_t>(members, 1)),
-      start_(members_),
-      done_(members_) {
+    : members_(std::max<std::size_t>(members, 1)), start_(members_), done_(members_) {
   for (std::size_t m = 1; m < members_; ++m)
     threads_.emplace_back([this, m] {
       for (;;) {
