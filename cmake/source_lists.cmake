@@ -44,6 +44,7 @@ set(MAREVOL_FUZZ_TARGET_SOURCES
 set(MAREVOL_CORE_TEST_SOURCES
   tests/test_course_file.cpp
   tests/test_course_file_location.cpp
+  tests/test_course_identity.cpp
   tests/test_boat_strings.cpp
   tests/test_box_run.cpp
   tests/test_cp437.cpp
