@@ -12,6 +12,8 @@ set(MAREVOL_SUPPORT_SOURCES
 # the line-end fix and the course picture.
 set(MAREVOL_COURSE_CHECK_SOURCES
   tools/course/course_check.cpp
+  tools/course/number_text_checks.cpp
+  tools/course/obstacle_checks.cpp
   tools/course/course_picture.cpp
   tools/course/course_screen.cpp
   tools/course/course_text.cpp
