@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev
       libbenchmark-dev xvfb xauth x11-apps xdotool python3
-      desktop-file-utils appstream dpkg-dev file openbox x11-utils libxtst-dev)
+      desktop-file-utils appstream dpkg-dev file lintian openbox x11-utils libxtst-dev)
 if [ "${1:-}" = "--list" ]; then echo "${pkgs[*]}"; exit 0; fi
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
