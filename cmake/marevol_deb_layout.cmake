@@ -1,18 +1,15 @@
 # Run by CPack on the staged files before it packs the .deb: the programs move
 # from /usr/bin to /usr/games, where Debian keeps the programs of section
 # games. They still find ../share/marevol beside themselves.
-file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/marevol*")
-if(NOT staged)
-  message(FATAL_ERROR "marevol_deb_layout: no bin/marevol under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+if(NOT EXISTS "${usr}/bin/marevol")
+  message(FATAL_ERROR "marevol_deb_layout: no ${usr}/bin/marevol")
 endif()
-foreach(program ${staged})
-  get_filename_component(bin ${program} DIRECTORY)
-  get_filename_component(usr ${bin} DIRECTORY)
-  get_filename_component(name ${program} NAME)
-  file(MAKE_DIRECTORY ${usr}/games)
-  file(RENAME ${program} ${usr}/games/${name})
-  file(GLOB left ${bin}/*)
-  if(NOT left)
-    file(REMOVE_RECURSE ${bin})
+file(MAKE_DIRECTORY "${usr}/games")
+foreach(name marevol marevol-course)
+  if(EXISTS "${usr}/bin/${name}")
+    file(RENAME "${usr}/bin/${name}" "${usr}/games/${name}")
   endif()
 endforeach()
+# An empty bin/ is left out of the package (rmdir removes only an empty one).
+execute_process(COMMAND rmdir "${usr}/bin" ERROR_QUIET)
