@@ -49,6 +49,7 @@ set(MAREVOL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(web_page_files
   web/page/index.html
   web/page/style.css
+  web/page/js/edit_history.js
   web/page/js/editor.js
   web/page/js/engine.js
   web/page/js/keys.js

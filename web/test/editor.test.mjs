@@ -6,31 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { dragCourse, findingKinds, findingTexts } from './editor_support.mjs';
 import { downloaded, downloadsOf, openPage, siteAndBrowser, tempDir, waitForEnd, waitInPage } from './support.mjs';
 
 const env = siteAndBrowser();
-
-// The page position of course pixel (x, y) on the editor's canvas.
-async function spot(page, x, y) {
-  const box = await page.evaluate(() => {
-    const c = document.getElementById('editor-canvas');
-    const r = c.getBoundingClientRect();
-    return { left: r.left, top: r.top, sx: r.width / c.width, sy: r.height / c.height };
-  });
-  return { x: box.left + (x + 0.2) * box.sx, y: box.top + (y + 0.2) * box.sy };
-}
-
-async function dragCourse(page, from, to) {
-  const a = await spot(page, from[0], from[1]);
-  const b = await spot(page, to[0], to[1]);
-  await page.mouse.move(a.x, a.y);
-  await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 6 });
-  await page.mouse.up();
-}
-
-const findingKinds = (page) => page.evaluate(() => window.marevol.editor.findings().map((f) => f.kind));
-const findingTexts = (page) => page.evaluate(() => window.marevol.editor.findings().map((f) => f.text).join('\n'));
 
 test('a course drawn with the mouse, checked, saved, solved, played and opened', async () => {
   const page = await openPage(env.browser, { width: 1200, height: 900 });

@@ -8,6 +8,12 @@
 //
 // window.marevol.editor (for tests and embedding): text(), courses(),
 // findings(), solution().
+//
+// Every edit (draw, move, resize, colour, delete, new course, new file) can be
+// undone and redone; the work in progress is kept in localStorage and offered
+// again on the next visit; Open and New file ask before they replace unsaved
+// work.
+import { EditHistory } from './edit_history.js';
 
 const HEIGHT = 200;
 const ASPECT = 2.4;          // the game's pixels are 2.4 times taller than wide
@@ -15,6 +21,7 @@ const HANDLE = 6;            // course pixels around a corner that resize
 const PASSABLE = new Set([9, 15]);
 const PROBE_LANE = [111, 142];  // the rows the bow-up boat's probes span at its start
 const START = { x: 300, y: 130 };
+const WORK_KEY = 'marevol-editor-work';  // localStorage: the unsaved work in progress
 
 // The file's text: one line per obstacle, -1 after each course, CR LF.
 export function courseFileText(courses) {
@@ -33,6 +40,20 @@ export function spanned(a, b) {
     x1: Math.round(Math.min(a.x, b.x)), y1: clampY(Math.min(a.y, b.y)),
     x2: Math.round(Math.max(a.x, b.x)), y2: clampY(Math.max(a.y, b.y)),
   };
+}
+
+// An obstacle moved or resized by (dx, dy) course pixels from `o`: whole
+// pixels, and its rows kept within the screen's 0..199 (a rectangle already
+// outside them is not pulled further out).
+export function dragged(mode, o, dx, dy) {
+  const x = Math.round(dx);
+  let y = Math.round(dy);
+  if (mode === 'move') {
+    const top = Math.min(o.y1, o.y2), bottom = Math.max(o.y1, o.y2);
+    y = Math.max(Math.min(0, -top), Math.min(Math.max(0, HEIGHT - 1 - bottom), y));
+    return { x1: o.x1 + x, x2: o.x2 + x, y1: o.y1 + y, y2: o.y2 + y };
+  }
+  return { x2: Math.max(o.x1, o.x2 + x), y2: Math.max(o.y1, Math.min(HEIGHT - 1, o.y2 + y)) };
 }
 
 class Studio {
@@ -86,6 +107,9 @@ export class Editor {
     this.drag = null;
     this.selected = -1;
     this.lastSolution = null;
+    this.solvedText = null;  // the course the last solution solved
+    this.history = new EditHistory();
+    this.savedText = courseFileText(this.courses);  // the text last saved or opened
     this.canvas = root.querySelector('#editor-canvas');
     this.context = this.canvas.getContext('2d', { alpha: false });
     this.findings = root.querySelector('#editor-findings');
@@ -101,6 +125,124 @@ export class Editor {
     this.wire();
     this.refresh();
     this.tell('');
+    this.offerKeptWork();
+  }
+
+  // The edit state as a text: the courses and the one shown.
+  snapshot() { return JSON.stringify({ courses: this.courses, current: this.current }); }
+  restore(state) {
+    const s = JSON.parse(state);
+    this.courses = s.courses;
+    this.current = Math.max(0, Math.min(this.courses.length - 1, s.current));
+    this.selected = -1;
+  }
+
+  // An edit was made from the state `before`: it can be undone, and what
+  // depends on the course follows it. Returns whether anything changed.
+  edited(before) {
+    if (this.snapshot() === before) {
+      this.refresh();
+      return false;
+    }
+    this.history.push(before);
+    this.changed();
+    return true;
+  }
+
+  // The courses changed (an edit, an undo or redo, an open): the picture, the
+  // findings, the solution's button and the kept work follow.
+  changed() {
+    this.refresh();
+    this.keepWork();
+    this.showSolution();
+  }
+
+  undo() {
+    const state = this.history.undo(this.snapshot());
+    if (state === null) return;
+    this.restore(state);
+    this.changed();
+  }
+
+  redo() {
+    const state = this.history.redo(this.snapshot());
+    if (state === null) return;
+    this.restore(state);
+    this.changed();
+  }
+
+  // Applies `f` to the courses as one edit.
+  edit(f) {
+    const before = this.snapshot();
+    f();
+    return this.edited(before);
+  }
+
+  unsaved() { return this.text() !== this.savedText; }
+
+  keepWork() {
+    try {
+      if (this.unsaved()) localStorage.setItem(WORK_KEY, JSON.stringify({ text: this.text(), current: this.current }));
+      else localStorage.removeItem(WORK_KEY);
+    } catch {
+      // Storage may be off or full: the work is then only kept in the page.
+    }
+  }
+
+  // Work kept from an earlier visit is offered, never put in silently.
+  offerKeptWork() {
+    let kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(WORK_KEY) || 'null');
+    } catch {
+      kept = null;
+    }
+    const bar = this.$('#editor-restore');
+    if (!kept || typeof kept.text !== 'string' || !bar) return;
+    const courses = this.studio.courses(kept.text).length;
+    this.$('#editor-restore-text').textContent =
+      `Unsaved work from an earlier visit is kept: ${courses} course${courses === 1 ? '' : 's'}.`;
+    bar.hidden = false;
+    this.keptWork = kept;
+  }
+
+  // Takes up the kept work (an edit: it can be undone).
+  restoreKeptWork() {
+    const kept = this.keptWork;
+    this.$('#editor-restore').hidden = true;
+    if (!kept) return;
+    this.keptWork = null;
+    this.edit(() => {
+      this.courses = this.readCourses(kept.text);
+      this.current = Math.max(0, Math.min(this.courses.length - 1, Number(kept.current) || 0));
+      this.selected = -1;
+    });
+    this.tell('The kept work is back.');
+  }
+
+  discardKeptWork() {
+    this.keptWork = null;
+    this.$('#editor-restore').hidden = true;
+    this.keepWork();
+  }
+
+  // Asks before unsaved work is replaced.
+  mayReplace(what) {
+    return !this.unsaved() || window.confirm(`The course file has unsaved changes. ${what} all the same?`);
+  }
+
+  // "Play the solution" only for the course the solution solved.
+  showSolution() {
+    const current = this.lastSolution?.replay && this.solvedText === this.courseText();
+    const button = this.$('#editor-play-solution');
+    const was = !button.disabled;
+    button.disabled = !current;
+    if (was && !current) this.tell('The course changed after Solve: solve it again to play a solution.');
+  }
+
+  readCourses(text) {
+    const read = this.studio.courses(text);
+    return read.length > 0 ? read.map((c) => c.map(([x1, y1, x2, y2, colour]) => ({ x1, y1, x2, y2, colour }))) : [[]];
   }
 
   $(selector) { return this.root.querySelector(selector); }
@@ -128,13 +270,47 @@ export class Editor {
     }
   }
 
+  // The colour of the next rectangle drawn, and of the selected one when one
+  // was selected (clicked) on purpose.
   pickColour(n) {
     this.colour = n;
     for (const b of this.$('#editor-palette').children) b.setAttribute('aria-pressed', String(Number(b.dataset.colour) === n));
-    if (this.selected >= 0) {
-      this.course()[this.selected].colour = n;
-      this.refresh();
+    if (this.selected >= 0 && this.course()[this.selected]) {
+      const keep = this.selected;
+      this.edit(() => { this.course()[keep].colour = n; });
+      this.selected = keep;
+      this.draw();
     }
+  }
+
+  deleteSelected() {
+    if (this.selected < 0 || !this.course()[this.selected]) return;
+    const k = this.selected;
+    this.edit(() => {
+      this.course().splice(k, 1);
+      this.selected = -1;
+    });
+  }
+
+  // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, Delete removes the selected
+  // rectangle: while the editor is shown and no field has the keys.
+  onKey(e) {
+    if (this.root.hidden) return;
+    const t = e.target;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'SELECT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
+    const k = e.key.toLowerCase();
+    const mod = e.ctrlKey || e.metaKey;
+    if (mod && !e.altKey && k === 'z') {
+      if (e.shiftKey) this.redo();
+      else this.undo();
+    } else if (mod && !e.altKey && !e.shiftKey && k === 'y') {
+      this.redo();
+    } else if (!mod && !e.altKey && (e.key === 'Delete' || e.key === 'Backspace')) {
+      this.deleteSelected();
+    } else {
+      return;
+    }
+    e.preventDefault();
   }
 
   // Course coordinates of a pointer event.
@@ -167,13 +343,13 @@ export class Editor {
       c.setPointerCapture(e.pointerId);
       const p = this.at(e);
       const h = this.hit(p);
+      const before = this.snapshot();
+      this.selected = -1;
       if (h) {
-        this.selected = h.index;
         const o = { ...this.course()[h.index] };
-        this.drag = { mode: h.corner ? 'resize' : 'move', from: p, original: o };
+        this.drag = { mode: h.corner ? 'resize' : 'move', from: p, original: o, index: h.index, before };
       } else {
-        this.selected = -1;
-        this.drag = { mode: 'draw', from: p, to: p };
+        this.drag = { mode: 'draw', from: p, to: p, before };
       }
       this.draw();
     });
@@ -182,12 +358,7 @@ export class Editor {
       const p = this.at(e);
       const d = this.drag;
       if (d.mode === 'draw') d.to = p;
-      else {
-        const o = this.course()[this.selected];
-        const dx = Math.round(p.x - d.from.x), dy = Math.round(p.y - d.from.y);
-        if (d.mode === 'move') Object.assign(o, { x1: d.original.x1 + dx, x2: d.original.x2 + dx, y1: d.original.y1 + dy, y2: d.original.y2 + dy });
-        else Object.assign(o, { x2: Math.max(d.original.x1, d.original.x2 + dx), y2: Math.max(d.original.y1, d.original.y2 + dy) });
-      }
+      else Object.assign(this.course()[d.index], dragged(d.mode, d.original, p.x - d.from.x, p.y - d.from.y));
       this.draw();
     });
     const end = (e) => {
@@ -200,33 +371,47 @@ export class Editor {
           // Not selected: the next colour picked is for the next rectangle.
           this.course().push({ ...r, colour: this.colour });
         }
+        this.edited(d.before);
+      } else if (!this.edited(d.before)) {
+        // A click without a move selects the rectangle: a colour picked now
+        // recolours it. A move or resize leaves nothing selected.
+        this.selected = d.index;
+        this.draw();
       }
-      this.refresh();
     };
     c.addEventListener('pointerup', end);
     c.addEventListener('pointercancel', end);
 
-    this.$('#editor-delete').addEventListener('click', () => {
-      if (this.selected < 0) return;
-      this.course().splice(this.selected, 1);
-      this.selected = -1;
-      this.refresh();
+    this.$('#editor-delete').addEventListener('click', () => this.deleteSelected());
+    this.$('#editor-undo').addEventListener('click', () => this.undo());
+    this.$('#editor-redo').addEventListener('click', () => this.redo());
+    document.addEventListener('keydown', (e) => this.onKey(e));
+    this.$('#editor-restore-yes').addEventListener('click', () => this.restoreKeptWork());
+    this.$('#editor-restore-no').addEventListener('click', () => this.discardKeptWork());
+    this.$('#editor-new-file').addEventListener('click', () => {
+      if (!this.mayReplace('Start a new file')) return;
+      this.edit(() => {
+        this.courses = [[]];
+        this.current = 0;
+        this.selected = -1;
+      });
+      this.savedText = this.text();
+      this.keepWork();
     });
     this.$('#editor-course').addEventListener('change', (e) => {
       this.current = Math.max(0, Math.min(this.courses.length - 1, Number(e.target.value) - 1));
       this.selected = -1;
       this.refresh();
     });
-    this.$('#editor-new-course').addEventListener('click', () => {
+    this.$('#editor-new-course').addEventListener('click', () => this.edit(() => {
       this.courses.push([]);
       this.current = this.courses.length - 1;
       this.selected = -1;
-      this.refresh();
-    });
+    }));
     this.$('#editor-play').addEventListener('click', () => this.play(this.courseText(), null));
     this.$('#editor-solve').addEventListener('click', () => this.solveNow());
     this.$('#editor-play-solution').addEventListener('click', () => {
-      if (this.lastSolution?.replay) this.play(this.courseText(), this.lastSolution.replay);
+      if (this.lastSolution?.replay && this.solvedText === this.courseText()) this.play(this.courseText(), this.lastSolution.replay);
     });
     this.$('#editor-save').addEventListener('click', () => {
       const a = document.createElement('a');
@@ -235,11 +420,13 @@ export class Editor {
       document.body.appendChild(a);
       a.click();
       a.remove();
+      this.savedText = this.text();
+      this.keepWork();
     });
     this.$('#editor-open').addEventListener('change', async (e) => {
       const file = e.target.files?.[0];
       e.target.value = '';
-      if (!file) return;
+      if (!file || !this.mayReplace(`Open ${file.name}`)) return;
       this.open(new TextDecoder('latin1').decode(await file.arrayBuffer()), file.name);
     });
   }
@@ -247,12 +434,13 @@ export class Editor {
   // Loads a course file's text: its courses as the game reads them.
   open(text, name = 'the file') {
     const read = this.studio.courses(text);
-    this.courses = read.length > 0
-      ? read.map((c) => c.map(([x1, y1, x2, y2, colour]) => ({ x1, y1, x2, y2, colour })))
-      : [[]];
-    this.current = 0;
-    this.selected = -1;
-    this.refresh();
+    this.edit(() => {
+      this.courses = this.readCourses(text);
+      this.current = 0;
+      this.selected = -1;
+    });
+    this.savedText = this.text();
+    this.keepWork();
     const problems = this.studio.check(text);
     this.tell(`Opened ${name}: ${read.length} course${read.length === 1 ? '' : 's'} as the game reads it` +
       (problems.errors > 0 ? ` (it has ${problems.errors} error${problems.errors === 1 ? '' : 's'}: ` +
@@ -264,10 +452,12 @@ export class Editor {
     this.tell('Solving…');
     // Let the page show the line before the search takes the thread.
     setTimeout(() => {
-      const s = this.studio.solve(this.courseText(), 1, tries, 1);
+      const solvedText = this.courseText();
+      const s = this.studio.solve(solvedText, 1, tries, 1);
       this.lastSolution = s;
+      this.solvedText = solvedText;
       const c = s.course;
-      this.$('#editor-play-solution').disabled = !s.replay;
+      this.showSolution();
       if (!c) this.tell('Solve: the course cannot be read (see the findings).');
       else if (c.verdict === 'cannot-be-won') {
         this.tell(c.passage.startFree
@@ -353,6 +543,7 @@ export class Editor {
       g.strokeRect(Math.min(o.x1, o.x2) - 0.5, Math.min(o.y1, o.y2) - 0.5, Math.abs(o.x2 - o.x1) + 2, Math.abs(o.y2 - o.y1) + 2);
     };
     if (this.selected >= 0 && this.course()[this.selected]) outline(this.course()[this.selected], '#ffff55');
+    if (this.drag && this.drag.mode !== 'draw' && this.course()[this.drag.index]) outline(this.course()[this.drag.index], '#ffffff');
     if (this.drag?.mode === 'draw') {
       const r = spanned(this.drag.from, this.drag.to);
       g.fillStyle = this.css(this.colour);
@@ -368,6 +559,9 @@ export class Editor {
       findings: () => Array.from(this.findings.children).map((li) => ({ kind: li.dataset.kind, text: li.textContent })),
       solution: () => this.lastSolution,
       state: () => this.stateLine.textContent,
+      selected: () => this.selected,
+      canUndo: () => this.history.canUndo(),
+      canRedo: () => this.history.canRedo(),
     };
   }
 }
