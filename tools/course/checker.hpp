@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/course_records.hpp"
 #include "state/course_file.hpp"
+#include "support/course_records.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/file_bytes.hpp"
 
@@ -20,7 +20,9 @@ namespace marevol::checker {
 
 constexpr unsigned char kCtrlZ = 26;
 
-inline bool isSeparatorByte(unsigned char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0; }
+inline bool isSeparatorByte(unsigned char c) {
+  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t' || c == 0;
+}
 
 // The text of a number as the file holds it, for messages: line ends and tabs
 // made visible, at most 40 characters.
