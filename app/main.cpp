@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/program_options.hpp"
+#include "app/recorded_course.hpp"
 #include "display/boat_icon.hpp"
 #include "flow/run_game.hpp"
 #include "machine/fatal.hpp"
@@ -55,7 +56,8 @@ constexpr int kOutputError = 3;
 // The script or replay file, checked whole; a recording must be complete
 // unless --partial asks for the part that is there.
 std::unique_ptr<ScriptSource> loadScript(const Options& o, const std::string& path,
-                                         std::optional<std::uint64_t>& frameLimit) {
+                                         std::optional<std::uint64_t>& frameLimit, const std::string& courseFile,
+                                         const std::optional<CourseIdentity>& course) {
   ScriptFileInfo info;
   std::unique_ptr<ScriptSource> source;
   try {
@@ -70,6 +72,11 @@ std::unique_ptr<ScriptSource> loadScript(const Options& o, const std::string& pa
     // The part that is there: up to the last frame it reached.
     if (!frameLimit) frameLimit = std::max<std::uint64_t>(info.lastFrame, 1);
   }
+  // The recording must be replayed with the course file it was made on.
+  std::string note;
+  const std::string mismatch = checkRecordedCourse(path, info, courseFile, course, o.anyCourse, note);
+  if (!mismatch.empty()) throw UsageError{mismatch};
+  if (!note.empty()) std::cerr << "marevol: note: " << note << "\n";
   return source;
 }
 
@@ -132,9 +139,15 @@ int run(const Options& o, const char* argv0) {
   const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
   const std::string courseFile = defaultCourseFile(o, argv0);
   checkOutputs(o, inputPath, courseFile);
+  // The course file's identity: written into a recording, compared with a replay's.
+  std::string courseReason;
+  const std::optional<CourseIdentity> course = startingCourse(courseFile, o.startCourse, courseReason);
+  // The game's own report does not name the file (and --quiet hides it).
+  if (!course && !o.courseFile.empty())
+    std::cerr << "marevol: cannot open the course file " << printableText(o.courseFile) << ": " << courseReason << "\n";
   std::optional<std::uint64_t> frameLimit = o.frames;
   std::unique_ptr<ScriptSource> script = std::make_unique<ScriptInMemory>(Script{});
-  if (!inputPath.empty()) script = loadScript(o, inputPath, frameLimit);
+  if (!inputPath.empty()) script = loadScript(o, inputPath, frameLimit, courseFile, course);
   if (stopRequested()) return 0;  // stopped while a long script was checked
 
   // Declared before the backends so that the recorder, destroyed first, can
@@ -175,7 +188,7 @@ int run(const Options& o, const char* argv0) {
   RecordingBackend* recorder = nullptr;
   if (recordFile) {
     recordStream.emplace(recordFile.get());
-    auto wrapped = std::make_unique<RecordingBackend>(std::move(platform), *recordStream);
+    auto wrapped = std::make_unique<RecordingBackend>(std::move(platform), *recordStream, course);
     recorder = wrapped.get();
     platform = std::move(wrapped);
   }

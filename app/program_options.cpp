@@ -30,6 +30,8 @@ const char* const kUsage =
     "                         --headless); same format as --script\n"
     "                         (FILE - reads standard input)\n"
     "  --partial              replay a recording that was cut short, as far as it goes\n"
+    "  --any-course           replay a recording with another course file (or start\n"
+    "                         course) than the one it was recorded on\n"
     "  --record FILE          record the session as a replayable script\n"
     "  --frames N             stop after race frame N (exit status 0)\n"
     "  --trace FILE           write a JSON Lines trace of every frame and event\n"
@@ -134,6 +136,8 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
       o.quiet = true;
     else if (a == "--partial")
       o.partial = true;
+    else if (a == "--any-course")
+      o.anyCourse = true;
     else if (a == "--course-file")
       o.courseFile = fileValue(a);
     else if (a == "--script")

@@ -17,7 +17,8 @@ extern const char* const kUsage;
 struct Options {
   bool headless = false;
   bool quiet = false;
-  bool partial = false;  // play a recording that was cut short
+  bool partial = false;    // play a recording that was cut short
+  bool anyCourse = false;  // replay a recording with another course file
   std::string courseFile;
   std::string scriptPath, replayPath, recordPath, tracePath, dumpPath, screenshotPath;
   std::optional<std::uint64_t> frames;

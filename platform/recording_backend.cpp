@@ -18,13 +18,20 @@ class CollectingSink : public KeySink {
 
 }  // namespace
 
-RecordingBackend::RecordingBackend(Backend& inner, std::ostream& out) : inner_(inner), out_(out) {
-  writeLine(kRecordingHeader);
+RecordingBackend::RecordingBackend(Backend& inner, std::ostream& out, const std::optional<CourseIdentity>& course)
+    : inner_(inner), out_(out) {
+  writeHeader(course);
 }
 
-RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out)
+RecordingBackend::RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out,
+                                   const std::optional<CourseIdentity>& course)
     : owned_(std::move(inner)), inner_(*owned_), out_(out) {
+  writeHeader(course);
+}
+
+void RecordingBackend::writeHeader(const std::optional<CourseIdentity>& course) {
   writeLine(kRecordingHeader);
+  if (course) writeLine(courseIdentityLine(*course));
 }
 
 RecordingBackend::~RecordingBackend() {

@@ -22,7 +22,10 @@
 // Clock readings before the first race frame cannot be replayed from a script
 // and are left out.
 //
-// The first line is kRecordingHeader and the last one kRecordingEnd followed by
+// The first line is kRecordingHeader; the second, when the course file could be
+// read, names it (courseIdentityLine: its size, hash and the start course),
+// so that a replay can tell another course file. The last line is
+// kRecordingEnd followed by
 // the number of the last frame: a reader can so tell a complete recording from
 // one that was cut short. The stream is flushed before every blocking point
 // (a wait, a tone), so a session that is killed keeps what it recorded; an
@@ -31,10 +34,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "machine/backend.hpp"
+#include "program/course_identity.hpp"
 
 namespace marevol {
 
@@ -45,9 +50,10 @@ inline constexpr const char* kRecordingEnd = "# session ended in frame ";
 
 class RecordingBackend : public Backend {
  public:
-  RecordingBackend(Backend& inner, std::ostream& out);
+  RecordingBackend(Backend& inner, std::ostream& out, const std::optional<CourseIdentity>& course = std::nullopt);
   // Owns the backend it wraps.
-  RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out);
+  RecordingBackend(std::unique_ptr<Backend> inner, std::ostream& out,
+                   const std::optional<CourseIdentity>& course = std::nullopt);
   // Calls finish() unless it was called.
   ~RecordingBackend() override;
   RecordingBackend(const RecordingBackend&) = delete;
@@ -70,6 +76,7 @@ class RecordingBackend : public Backend {
   bool outputsFinished() override;
 
  private:
+  void writeHeader(const std::optional<CourseIdentity>& course);
   void writeLine(const std::string& line);
   void writeClock();
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "program/cp437.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 
@@ -284,6 +285,7 @@ void addScriptLine(Script& script, const ScriptLine& line) {
 }
 
 Script parseScript(std::string_view text) {
+  text = withoutByteOrderMark(text);
   Script script;
   ScriptLine parsed;
   std::uint64_t number = 0;

@@ -49,8 +49,17 @@ class LineReader {
  public:
   explicit LineReader(int fd) : fd_(fd), buffer_(kReadSize) {}
 
-  // The next line without its LF; false at the end of the file.
+  // The next line without its LF (the first without a byte order mark); false
+  // at the end of the file.
   bool next(std::string_view& line) {
+    if (!nextRaw(line)) return false;
+    if (number_ == 1) line = withoutByteOrderMark(line);
+    return true;
+  }
+  std::uint64_t number() const { return number_; }
+
+ private:
+  bool nextRaw(std::string_view& line) {
     joined_.clear();
     for (;;) {
       if (pos_ < length_) {
@@ -80,9 +89,7 @@ class LineReader {
       }
     }
   }
-  std::uint64_t number() const { return number_; }
 
- private:
   bool fill() {
     if (atEnd_) return false;
     for (;;) {
@@ -238,6 +245,7 @@ std::unique_ptr<ScriptSource> openScriptFile(const std::string& path, ScriptFile
     while (reader.next(line)) {
       const std::string_view text = withoutCr(line);
       if (reader.number() == 1 && text == kRecordingHeader) info.recording = true;
+      if (reader.number() == 2 && info.recording) info.course = parseCourseIdentityLine(text);
       if (text.substr(0, std::string_view(kRecordingEnd).size()) == kRecordingEnd) info.complete = true;
       parseScriptLine(line, reader.number(), parsed);
       if (parsed.kind == ScriptLineKind::Frame || parsed.kind == ScriptLineKind::Clock) {

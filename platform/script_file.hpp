@@ -19,10 +19,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/script_source.hpp"
+#include "program/course_identity.hpp"
 
 namespace marevol {
 
@@ -34,6 +36,8 @@ struct ScriptFileInfo {
   std::uint64_t lines = 0;      // lines in the file
   std::uint64_t lastFrame = 0;  // the highest frame of a frame or clock line
   bool inOrder = true;          // frame and clock lines by non-decreasing frame
+  // A recording's course file (its second line), when it names one.
+  std::optional<CourseIdentity> course;
 };
 
 // The whole message ("cannot read script PATH: ...", "PATH: line N: ...").

@@ -19,4 +19,9 @@ std::string printableText(std::string_view text) {
   return out;
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
 }  // namespace marevol

@@ -11,4 +11,11 @@ namespace marevol {
 
 std::string printableText(std::string_view text);
 
+// The UTF-8 byte order mark some editors write at the start of a text file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// `text` without a leading byte order mark (the first line of a file read as
+// text: scripts, recordings, settings, course names).
+std::string_view withoutByteOrderMark(std::string_view text);
+
 }  // namespace marevol
