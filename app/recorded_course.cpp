@@ -34,7 +34,8 @@ std::string checkRecordedCourse(const std::string& scriptPath, const ScriptFileI
                                 bool anyCourse, std::string& note) {
   note.clear();
   if (!info.recording || anyCourse) return {};
-  const std::string shown = scriptPath == "-" ? std::string("the recording on standard input") : printableText(scriptPath);
+  const std::string shown =
+      scriptPath == "-" ? std::string("the recording on standard input") : printableText(scriptPath);
   if (!info.course) {
     note = shown + " does not name the course file it was recorded on (an older recording); replaying it with " +
            printableText(courseFile);

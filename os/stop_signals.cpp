@@ -14,7 +14,7 @@ volatile std::sig_atomic_t gStopSignal = 0;
 // ends the program at once.
 extern "C" void onStopSignal(int signal) {
   if (gStopSignal != 0) os::endNow(signal);
-  gStopSignal = 1;
+  gStopSignal = signal != 0 ? signal : 1;
 }
 
 }  // namespace
@@ -22,5 +22,7 @@ extern "C" void onStopSignal(int signal) {
 StopSignals::StopSignals() : requests_(onStopSignal) {}
 
 bool stopRequested() { return gStopSignal != 0; }
+
+int requestedStopSignal() { return static_cast<int>(gStopSignal); }
 
 }  // namespace marevol

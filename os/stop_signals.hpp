@@ -22,4 +22,7 @@ class StopSignals {
 // True once one of the signals arrived.
 bool stopRequested();
 
+// The signal that asked for the stop; 0 while none did.
+int requestedStopSignal();
+
 }  // namespace marevol

@@ -35,9 +35,11 @@
 #include "os/file_replace.hpp"
 #include "os/os_console.hpp"
 #include "os/os_file.hpp"
+#include "os/stop_signals.hpp"
 #include "program/output_file.hpp"
 #include "program/output_guard.hpp"
 #include "program/printable.hpp"
+#include "program/printable_stream.hpp"
 #include "tools/course/course_check.hpp"
 #include "tools/course/course_text.hpp"
 #include "tools/course/diagnosis.hpp"
@@ -46,6 +48,7 @@
 #include "tools/course/picture_layout.hpp"
 #include "tools/course/picture_png.hpp"
 #include "tools/course/report_format.hpp"
+#include "tools/course/report_spool.hpp"
 #include "tools/course/solve_command.hpp"
 
 namespace {
@@ -94,6 +97,10 @@ int check(const std::vector<std::string>& args) {
       files.push_back(a);
   }
   if (files.empty()) return usage("check needs at least one FILE");
+  // Ctrl+C, SIGTERM and SIGHUP end the check at its next course or problem:
+  // its temporary folder is removed on the way out, and the tool then ends
+  // by the signal.
+  const StopSignals stopSignals;
   int status = 0;
   // Each file's report is written as soon as it is checked; the JSON object
   // of all files closes with the highest status.
@@ -112,6 +119,9 @@ int check(const std::vector<std::string>& args) {
       std::cout.flush();
       std::cerr << "marevol-course: " << e.what() << "\n";
       return kToolFailure;
+    } catch (const CheckStopped&) {
+      std::cout.flush();
+      os::endNow(requestedStopSignal());
     }
   }
   if (json) std::cout << "],\"status\":" << status << "}\n";
@@ -343,6 +353,10 @@ int main(int argc, char** argv) {
   // status 3 as the game reports it, not a kill by the signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // Everything this tool prints is text: a file name or text from a file
+  // that holds control bytes (a terminal's commands) is shown as \xHH.
+  const PrintableStream printableOut(std::cout);
+  const PrintableStream printableErr(std::cerr);
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   // What was written to standard output must have reached it.
   std::string reason;

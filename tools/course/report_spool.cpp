@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "os/file_replace.hpp"
+#include "os/stop_signals.hpp"
 
 namespace marevol {
 
@@ -79,6 +80,7 @@ void ReportSpool::finishWriting() {
 }
 
 void ReportSpool::course(const CheckedCourse& c) {
+  if (stopRequested()) throw CheckStopped{};
   if (!withCourses_) return;
   putValue(courses_, coursesPath_, c.number);
   putValue(courses_, coursesPath_, c.offset);
@@ -88,6 +90,7 @@ void ReportSpool::course(const CheckedCourse& c) {
 }
 
 void ReportSpool::problem(const CourseProblem& p) {
+  if (stopRequested()) throw CheckStopped{};
   putValue(problems_, problemsPath_, p.severity);
   putText(problems_, problemsPath_, p.kind);
   putValue(problems_, problemsPath_, p.course);

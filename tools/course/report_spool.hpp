@@ -15,6 +15,11 @@
 
 namespace marevol {
 
+// Thrown by a spool when a stop signal arrived (while a StopSignals object
+// lives): the check ends there and its temporary files are removed on the way
+// out.
+struct CheckStopped {};
+
 class ReportSpool : public CheckSink, public ReportSource {
  public:
   // Keeps its files in `folder` (a private temporary folder) under names
