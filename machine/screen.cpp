@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "machine/fatal.hpp"
-#include "machine/font.hpp"
 #include "machine/numbers.hpp"
 
 namespace marevol {
@@ -34,8 +33,6 @@ namespace {
 constexpr int kMaxX = kScreenWidth - 1;
 constexpr int kMaxY = kScreenHeight - 1;
 constexpr std::size_t kPixelCount = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
-// Rows 1..24 form the text window that scrolls; row 25 lies below it.
-constexpr int kTextWindowRows = 24;
 
 // The flood fill gives up with "Out of memory" when more runs than this wait
 // at once. A fill of any real picture stays far below it.
@@ -162,7 +159,7 @@ int findBackFrom(const std::uint8_t* row, int to, std::uint8_t value) {
 
 }  // namespace
 
-Screen::Screen() : pixels_(kPixelCount, 0) { setGraphicsMode(); }
+Screen::Screen() { setGraphicsMode(); }
 
 void Screen::resetCursorAndTurtle() {
   cursor_ = Point16{320, 100};
@@ -172,8 +169,7 @@ void Screen::resetCursorAndTurtle() {
 // --- mode and colours ---
 
 void Screen::setGraphicsMode() {
-  std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
-  stamps_.all();
+  std::memset(pixels_.writeAll(), 0, kPixelCount);
   palette0_ = 0;
   drawingColour_ = 15;
   foreground_ = 15;
@@ -183,8 +179,7 @@ void Screen::setGraphicsMode() {
 }
 
 void Screen::clearScreen() {
-  std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
-  stamps_.all();
+  std::memset(pixels_.writeAll(), 0, kPixelCount);
   drawingColour_ = foreground_;
   textRow_ = 1;
   textColumn_ = 1;
@@ -229,13 +224,13 @@ int Screen::pixelColour(long double x, long double y) const {
     const auto wx = static_cast<int>(static_cast<double>(x));
     const auto wy = static_cast<int>(static_cast<double>(y));
     if (static_cast<long double>(wx) == x && static_cast<long double>(wy) == y) {
-      return pixels_[static_cast<std::size_t>(wy) * kScreenWidth + static_cast<std::size_t>(wx)];
+      return pixels_.at(wx, wy);
     }
   }
   const int px = toCoord(x);
   const int py = toCoord(y);
   if (!onScreen(px, py)) return -1;
-  return pixels_[static_cast<std::size_t>(py) * kScreenWidth + static_cast<std::size_t>(px)];
+  return pixels_.at(px, py);
 }
 
 // --- lines and boxes ---
@@ -305,20 +300,20 @@ void Screen::rasterLine(Point16 a, Point16 b, int colour) {
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  stamps_.rect(x0, std::min(y0, y1), x1, std::max(y0, y1));
+  const int top = std::min(y0, y1);
+  // The upper left corner of the line's rectangle.
+  std::uint8_t* const corner = pixels_.writeRect(x0, top, x1, std::max(y0, y1));
   const auto c = static_cast<std::uint8_t>(colour);
-  std::uint8_t* const pixels = pixels_.data();
   const int dx = x1 - x0;
   const int dy = y1 >= y0 ? y1 - y0 : y0 - y1;
   const std::ptrdiff_t rowStep = y1 >= y0 ? kScreenWidth : -kScreenWidth;
-  std::uint8_t* const p = pixels + static_cast<std::size_t>(y0) * kScreenWidth + static_cast<std::size_t>(x0);
+  std::uint8_t* const p = corner + static_cast<std::size_t>(y0 - top) * kScreenWidth;
   if (dy == 0) {
     // Horizontal (a single pixel included).
     horizontalRun(p, dx + 1, c);
   } else if (dx == 0) {
     // Vertical: the same pixels from either end, so from the upper one.
-    strideRun(pixels + static_cast<std::size_t>(std::min(y0, y1)) * kScreenWidth + static_cast<std::size_t>(x0), dy + 1,
-              kScreenWidth, c);
+    strideRun(corner, dy + 1, kScreenWidth, c);
   } else if (dx == dy) {
     // 45 degrees: every step moves one pixel right and one row.
     strideRun(p, dx + 1, rowStep + 1, c);
@@ -435,17 +430,16 @@ bool clipBox(Point16 a, Point16 b, int& xl, int& yl, int& xh, int& yh) {
   return true;
 }
 
-// Fills the pixels xl..xh, yl..yh (on the screen) and stamps them.
-void fillClipped(std::uint8_t* pixels, WriteStamps& stamps, int xl, int yl, int xh, int yh, int colour) {
+// Fills the pixels xl..xh, yl..yh (on the screen).
+void fillClipped(StampedPixels& pixels, int xl, int yl, int xh, int yh, int colour) {
   const auto width = static_cast<std::size_t>(xh - xl + 1);
-  std::uint8_t* row = pixels + static_cast<std::size_t>(yl) * kScreenWidth + xl;
-  fillRows(row, width, static_cast<std::size_t>(yh - yl + 1), static_cast<std::uint8_t>(colour));
-  stamps.rect(xl, yl, xh, yh);
+  fillRows(pixels.writeRect(xl, yl, xh, yh), width, static_cast<std::size_t>(yh - yl + 1),
+           static_cast<std::uint8_t>(colour));
 }
 
-void fillRect(std::uint8_t* pixels, WriteStamps& stamps, Point16 a, Point16 b, int colour) {
+void fillRect(StampedPixels& pixels, Point16 a, Point16 b, int colour) {
   int xl, yl, xh, yh;
-  if (clipBox(a, b, xl, yl, xh, yh)) fillClipped(pixels, stamps, xl, yl, xh, yh, colour);
+  if (clipBox(a, b, xl, yl, xh, yh)) fillClipped(pixels, xl, yl, xh, yh, colour);
 }
 
 }  // namespace
@@ -457,7 +451,7 @@ void Screen::fillBox(long double x0, long double y0, long double x1, long double
 void Screen::fillBox(Point16 a, Point16 b, std::int16_t colour) {
   takePoint(b);
   drawingColour_ = colourArgument(colour);
-  fillRect(pixels_.data(), stamps_, a, b, drawingColour_);
+  fillRect(pixels_, a, b, drawingColour_);
 }
 
 void Screen::fillBoxRelative(long double x0, long double y0, long double dx, long double dy, long double colour) {
@@ -483,7 +477,7 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
   auto fillRun = [&] {
     for (std::size_t j = 0; j < size; ++j) {
       const FilledRect& r = run[j];
-      fillClipped(pixels_.data(), stamps_, r.xl, r.yl, r.xh, r.yh, r.colour);
+      fillClipped(pixels_, r.xl, r.yl, r.xh, r.yh, r.colour);
     }
   };
   for (std::size_t i = 0; i < count; ++i) {
@@ -493,7 +487,7 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
       // Too long to remember: every box filled in order, and nothing held.
       fillRun();
       for (std::size_t j = i; j < count; ++j)
-        fillRect(pixels_.data(), stamps_, boxes[j].a, boxes[j].b, colourArgument(boxes[j].colour));
+        fillRect(pixels_, boxes[j].a, boxes[j].b, colourArgument(boxes[j].colour));
       runHeld_ = false;
       return;
     }
@@ -506,14 +500,14 @@ void Screen::fillBoxRun(const BoxFill* boxes, std::size_t count) {
     bool untouched = true;
     for (std::size_t j = 0; j < size && untouched; ++j) {
       const FilledRect& r = run[j];
-      untouched = stamps_.untouchedSince(lastRunClock_, r.xl, r.yl, r.xh, r.yh);
+      untouched = pixels_.stamps().untouchedSince(lastRunClock_, r.xl, r.yl, r.xh, r.yh);
     }
     if (untouched) return;  // the pixels still hold what the run leaves
   }
   fillRun();
   std::copy(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(size), lastRun_.begin());
   lastRunSize_ = size;
-  lastRunClock_ = stamps_.clock();
+  lastRunClock_ = pixels_.stamps().clock();
   runHeld_ = true;
 }
 
@@ -533,11 +527,9 @@ void Screen::floodFill(long double x, long double y, long double paintColour, lo
 
   const auto paint = static_cast<std::uint8_t>(paintNumber);
   const auto border = static_cast<std::uint8_t>(borderNumber);
-  std::uint8_t* pixels = pixels_.data();
+  if (pixels_.at(seed.x, seed.y) == border) return;
+  std::uint8_t* const pixels = pixels_.writeAll();  // a fill may reach any pixel
   auto rowOf = [pixels](int row) { return pixels + static_cast<std::size_t>(row) * kScreenWidth; };
-
-  if (rowOf(seed.y)[seed.x] == border) return;
-  stamps_.all();  // a fill may reach any pixel
 
   if (fillQueue_.size() < kFillQueueInitial) fillQueue_.resize(kFillQueueInitial);
   std::size_t head = 0, count = 0;
@@ -594,13 +586,7 @@ void Screen::floodFill(long double x, long double y, long double paintColour, lo
   }
 }
 
-// --- text ---
-//
-// Beyond what the game needs: a character printed in column 80 leaves the
-// text cursor past the end of the row (column 81); the next character wraps to
-// column 1 of the next row first, while a line end from there moves to the next
-// row just once. A line end (or a wrap) on row 24 or 25 scrolls the text window,
-// rows 1..24, up by one row and leaves the cursor on row 24.
+// --- text position ---
 
 void Screen::locateText(std::optional<long double> row, std::optional<long double> column) {
   std::optional<int> r, c;
@@ -608,118 +594,6 @@ void Screen::locateText(std::optional<long double> row, std::optional<long doubl
   if (column) c = checkedWhole(*column, 1, kTextColumns);
   if (r) textRow_ = *r;
   if (c) textColumn_ = *c;
-}
-
-namespace {
-
-// Every glyph of the font as eight row masks of eight bytes, 0xFF where the
-// glyph sets a pixel (the leftmost pixel at the lowest address), prepared
-// once: printing a character is then eight stores. (The font is constant data,
-// ready before this is made.)
-using GlyphRows = std::array<std::uint64_t, 8>;
-std::array<GlyphRows, 256> makeGlyphMasks() {
-  std::array<GlyphRows, 256> out{};
-  for (std::size_t code = 0; code < 256; ++code) {
-    for (std::size_t gy = 0; gy < 8; ++gy) {
-      const unsigned bits = kFont8x8[code][gy];
-      std::uint8_t bytes[8];
-      for (int gx = 0; gx < 8; ++gx) bytes[gx] = ((bits >> (7 - gx)) & 1u) ? 0xFF : 0x00;
-      std::memcpy(&out[code][gy], bytes, 8);
-    }
-  }
-  return out;
-}
-const std::array<GlyphRows, 256> kGlyphMasks = makeGlyphMasks();
-
-}  // namespace
-
-namespace {
-
-// Writes the glyph of ch into the 8 x 8 cell at p (its upper left pixel): set
-// pixels take `fill`'s colour, the others 0.
-void writeGlyph(std::uint8_t* p, unsigned char ch, std::uint64_t fill) {
-  const GlyphRows& rows = kGlyphMasks[ch];
-  for (std::size_t gy = 0; gy < 8; ++gy) {
-    const std::uint64_t row = rows[gy] & fill;
-    std::memcpy(p + gy * kScreenWidth, &row, 8);
-  }
-}
-
-}  // namespace
-
-std::uint8_t* Screen::textCell() {
-  return pixels_.data() + static_cast<std::size_t>(8 * (textRow_ - 1)) * kScreenWidth +
-         static_cast<std::size_t>(8 * (textColumn_ - 1));
-}
-
-void Screen::drawGlyph(unsigned char ch) {
-  stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1), 8 * textColumn_ - 1, 8 * textRow_ - 1);
-  writeGlyph(textCell(), ch, 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_));
-}
-
-void Screen::newLine() {
-  textColumn_ = 1;
-  if (textRow_ < kTextWindowRows) {
-    ++textRow_;
-    return;
-  }
-  constexpr std::size_t kRowBytes = static_cast<std::size_t>(8) * kScreenWidth;
-  std::uint8_t* p = pixels_.data();
-  std::memmove(p, p + kRowBytes, kRowBytes * (kTextWindowRows - 1));
-  std::memset(p + kRowBytes * (kTextWindowRows - 1), 0, kRowBytes);
-  stamps_.all();
-  textRow_ = kTextWindowRows;
-}
-
-void Screen::printText(std::string_view cp437, bool endLine) {
-  if (cp437.size() <= static_cast<std::size_t>(kTextColumns + 1 - textColumn_)) {
-    // The text fits in its row (the game's always does): no wrap to check per
-    // character, one cell after the other.
-    const std::uint64_t fill = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
-    if (!cp437.empty()) {
-      stamps_.rect(8 * (textColumn_ - 1), 8 * (textRow_ - 1),
-                   8 * (textColumn_ - 1 + static_cast<int>(cp437.size())) - 1, 8 * textRow_ - 1);
-    }
-    std::uint8_t* cell = textCell();
-    for (const char ch : cp437) {
-      writeGlyph(cell, static_cast<unsigned char>(ch), fill);
-      cell += 8;
-    }
-    textColumn_ += static_cast<int>(cp437.size());
-    if (echo_ != nullptr && !cp437.empty()) echo_->echoText(cp437);
-  } else {
-    printWrapping(cp437);
-  }
-  if (endLine) {
-    newLine();
-    if (echo_ != nullptr) echo_->echoLineEnd();
-  }
-}
-
-void Screen::printWrapping(std::string_view cp437) {
-  std::size_t chunkStart = 0;
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    if (textColumn_ > kTextColumns) {
-      if (echo_ != nullptr) {
-        if (i > chunkStart) echo_->echoText(cp437.substr(chunkStart, i - chunkStart));
-        echo_->echoLineEnd();
-      }
-      chunkStart = i;
-      newLine();
-    }
-    drawGlyph(static_cast<unsigned char>(cp437[i]));
-    ++textColumn_;
-  }
-  if (echo_ != nullptr && cp437.size() > chunkStart) echo_->echoText(cp437.substr(chunkStart));
-}
-
-void Screen::printNumber(long double value, bool endLine) {
-  SmallNumberChars small;
-  if (const auto text = printedSmallNumberText(value, small)) {
-    printText(*text, endLine);
-  } else {
-    printText(printedNumberText(value), endLine);
-  }
 }
 
 }  // namespace marevol

@@ -18,8 +18,7 @@ namespace marevol {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 200;
-static_assert(WriteStamps::kColumns * WriteStamps::kTileWidth == kScreenWidth &&
-              WriteStamps::kRows * WriteStamps::kTileHeight == kScreenHeight);
+static_assert(StampedPixels::kWidth == kScreenWidth && StampedPixels::kHeight == kScreenHeight);
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextColumns = 80;
 
@@ -175,16 +174,17 @@ class Screen {
 
  private:
   void resetCursorAndTurtle();
-  // The upper left pixel of the text cursor's cell (rows 1..25, columns 1..80).
-  std::uint8_t* textCell();
+  // Stamps the text cursor's row from its column on for `cells` cells (which
+  // fit in the row) and gives the upper left pixel of the first.
+  std::uint8_t* writeTextCells(int cells);
   void drawGlyph(unsigned char ch);
   // printText of text that does not fit in the rest of its row: a character
   // that would stand past column 80 goes to the next row first.
   void printWrapping(std::string_view cp437);
   void newLine();
 
-  std::vector<std::uint8_t> pixels_;
-  WriteStamps stamps_;
+  // Written only through its stamping writes (see StampedPixels).
+  StampedPixels pixels_;
   // The last run of boxes filled, clipped, with its colour numbers, and the
   // write that ended it; `runHeld_` while the screen may still hold it.
   struct FilledRect {

@@ -3,44 +3,43 @@
 #include <cstring>
 #include <optional>
 
+#include "machine/keyed_turtle.hpp"
 #include "machine/numbers.hpp"
-#include "machine/turtle.hpp"
 #include "state/race_rules.hpp"
 
 namespace marevol {
 
 namespace {
 
-// The key space of the probe strings: a probe string is the turn command
-// (at most seven characters, kept in the key's low bytes) and the probe's move.
-const char kProbeStrings = 'P';
+// The probes' strings: the turn command and a probe's move.
+constexpr KeyedTurtle kProbeStrings{'P'};
+
+// The shape of a probe string, from the turn command (at most seven
+// characters, in the low bytes) and the probe's number.
+std::optional<std::uint64_t> turnBytes(std::string_view turnCmd) {
+  if (turnCmd.size() > 7) return std::nullopt;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, turnCmd.data(), turnCmd.size());
+  return bytes;
+}
+std::optional<std::uint64_t> probeShape(std::optional<std::uint64_t> turn, int n) {
+  if (!turn) return std::nullopt;
+  return *turn | std::uint64_t(n) << 56;
+}
 
 }  // namespace
 
 void placeProbes(Game& game) {
   RaceState& st = game.st;
-  Service& svc = game.svc;
+  Screen& screen = game.svc.screen();
   st.turnCmd.assign("TA");
   appendWholeText(st.turnCmd, headingTurnDegrees(st.heading));
-  const long double bx = floorWhole(st.boatX), by = floorWhole(st.boatY);
-  const std::optional<int> x = fourDigitWhole(bx), y = fourDigitWhole(by);
-  if (x && *x >= 0 && y) {
-    blankMoveTo(svc.screen(), Point16{static_cast<std::int16_t>(*x), static_cast<std::int16_t>(*y)});
-  } else {
-    svc.drawTurtle({"BM", wholeText(bx), ",", wholeText(by)});
-  }
-  const bool keyed = st.turnCmd.size() <= 7;
-  std::uint64_t turnBytes = 0;
-  if (keyed) std::memcpy(&turnBytes, st.turnCmd.data(), st.turnCmd.size());
+  kProbeStrings.draw(screen, {.move = KeyedTurtle::Move{floorWhole(st.boatX), floorWhole(st.boatY)}});
+  const std::optional<std::uint64_t> turn = turnBytes(st.turnCmd);
   for (int n = 1; n <= 6; ++n) {
-    const std::string_view move = kProbeMoves[n - 1];
-    if (keyed) {
-      svc.drawTurtle(TurtleKey{&kProbeStrings, turnBytes | std::uint64_t(n) << 56}, {st.turnCmd, move});
-    } else {
-      svc.drawTurtle({st.turnCmd, move});
-    }
-    st.probeX[static_cast<std::size_t>(n)] = static_cast<float>(svc.screen().cursorX());
-    st.probeY[static_cast<std::size_t>(n)] = static_cast<float>(svc.screen().cursorY());
+    kProbeStrings.draw(screen, {.shape = probeShape(turn, n), .rest = {st.turnCmd, kProbeMoves[n - 1]}});
+    st.probeX[static_cast<std::size_t>(n)] = static_cast<float>(screen.cursorX());
+    st.probeY[static_cast<std::size_t>(n)] = static_cast<float>(screen.cursorY());
   }
 }
 

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "machine/screen.hpp"
 #include "machine/turtle.hpp"
+#include "machine/write_stamps.hpp"
 
 namespace marevol {
 namespace {
@@ -153,6 +156,42 @@ TEST(BoxRun, LongRunsAreFilledInOrder) {
     screen.fillBoxRun(run.data(), run.size());
     fillOneByOne(reference, run);
     expectSamePixels(screen, reference, "step " + std::to_string(step));
+  }
+}
+
+// The pixels can be written only through a write that stamps them: a screen
+// and its pixels hand out nothing else that could write them.
+static_assert(std::is_same_v<decltype(std::declval<Screen&>().pixels()), const std::uint8_t*>);
+static_assert(std::is_same_v<decltype(std::declval<StampedPixels&>().data()), const std::uint8_t*>);
+
+// A write stamps every tile it touches and none other.
+TEST(BoxRun, WritesStampTheTilesTheyTouch) {
+  struct Case {
+    const char* what;
+    int xl, yl, xh, yh;
+  };
+  const Case kCases[] = {
+      {"one pixel", 33, 9, 33, 9},
+      {"a tile's last pixel", 31, 7, 31, 7},
+      {"across tile edges", 30, 6, 64, 16},
+      {"the last tile", 639, 199, 639, 199},
+  };
+  constexpr int kTw = WriteStamps::kTileWidth, kTh = WriteStamps::kTileHeight;
+  for (const Case& c : kCases) {
+    StampedPixels pixels;
+    const std::uint64_t before = pixels.stamps().clock();
+    std::uint8_t* corner = pixels.writeRect(c.xl, c.yl, c.xh, c.yh);
+    EXPECT_EQ(corner, pixels.data() + c.yl * kScreenWidth + c.xl) << c.what;
+    for (int ty = 0; ty < WriteStamps::kRows; ++ty) {
+      for (int tx = 0; tx < WriteStamps::kColumns; ++tx) {
+        const bool touched = tx >= c.xl / kTw && tx <= c.xh / kTw && ty >= c.yl / kTh && ty <= c.yh / kTh;
+        EXPECT_EQ(!touched, pixels.stamps().untouchedSince(before, tx * kTw, ty * kTh, tx * kTw, ty * kTh))
+            << c.what << ", tile " << tx << "," << ty;
+      }
+    }
+    const std::uint64_t afterRect = pixels.stamps().clock();
+    pixels.writeAll();
+    EXPECT_FALSE(pixels.stamps().untouchedSince(afterRect, 600, 190, 600, 190)) << c.what << ", then all";
   }
 }
 
