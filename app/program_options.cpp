@@ -12,6 +12,11 @@ const char* const kUsage =
     "A sailing race. Steer with the left and right arrows, trim the sail with up and\n"
     "down, switch the motor with Space, end with Esc. F10 during the title asks for\n"
     "another course file. F11 or Alt+Enter: fullscreen; F12: screenshot (PNG).\n"
+    "Pause: the race stands still until the next key (any key).\n"
+    "A game controller: d-pad or left stick steer and sail, A motor, Start end.\n"
+    "Keys and buttons of one's own: marevol/settings.ini in ~/.config or %APPDATA%.\n"
+    "Exit status: 0 a normal end, 1 a fault of the game, 2 a usage error,\n"
+    "3 an output that could not be written.\n"
     "The default course file marevol.dat is looked for in the current folder, then\n"
     "beside the program, then in the installed data folder.\n"
     "\n"
@@ -41,7 +46,7 @@ const char* const kUsage =
     "  --start-course K       start with course K of the file: the courses before it\n"
     "                         are passed as if they had been won\n"
     "  --quiet                headless: do not echo printed text\n"
-    "  --scale N              window: scale factor (default: fit the desktop)\n"
+    "  --scale N              window: scale factor (0, the default: fit the desktop)\n"
     "  --fullscreen           window: start in fullscreen (Alt+Enter or F11 toggle)\n"
     "  --no-aspect            window: square pixels (640 x 200 x N)\n"
     "  --fps N                window: frames per second (default 18.2; 0 = unpaced)\n"
@@ -161,7 +166,7 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
       o.startCourse = parseStartCourse(value(a));
     else if (a == "--scale") {
       const auto n = parseCount(a, value(a));
-      if (n < 1 || n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
+      if (n > 16) throw UsageError{"--scale needs a whole number from 0 to 16"};
       o.scale = static_cast<int>(n);
     } else if (a == "--fullscreen")
       o.fullscreen = true;

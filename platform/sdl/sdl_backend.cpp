@@ -131,7 +131,7 @@ void SdlBackend::loadSettings() {
     saveSettings();
   }
   // The command line's options come first; the file fills in the rest.
-  if (options_.scale <= 0) options_.scale = settings_.scale;
+  if (options_.scale < 0) options_.scale = settings_.scale;
   options_.fullscreen = options_.fullscreen || settings_.fullscreen;
   options_.mute = options_.mute || settings_.mute;
   for (const KeyBinding& b : settings_.keys) {

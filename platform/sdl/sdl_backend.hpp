@@ -30,8 +30,9 @@ namespace marevol {
 
 struct SdlOptions {
   // Window size factor: with the 4:3 shape 640N x 480N, with square pixels
-  // 640N x 200N. 0 picks the largest factor that fits the desktop.
-  int scale = 0;
+  // 640N x 200N. 0 picks the largest factor that fits the desktop; -1 (not
+  // given) takes the settings file's.
+  int scale = -1;
   bool fullscreen = false;
   bool noAspect = false;
   // Frames per second; the default is the 18.2 Hz clock tick. 0: unpaced.

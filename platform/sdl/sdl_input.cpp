@@ -182,6 +182,10 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
   // A "repeat" of a key that is not held here (the desktop lost track of a
   // release, as when a tool remaps keys to type a character) counts as a
   // new press; modifiers and the window's own keys never repeat.
+  // A key of one's own gives its game key (and not its text), except while a
+  // file name is typed. Any key the desktop names may be one, modifiers too.
+  const auto own = lineInput_ ? ownKeys_.end() : ownKeys_.find(sym);
+  const bool bound = own != ownKeys_.end();
   if (k.repeat != 0) {
     if (repeat_.holding() && repeat_.held() == sym) {
       dropText_ = true;
@@ -189,16 +193,12 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     }
     const bool ownKey =
         sym == SDLK_F11 || sym == SDLK_F12 || sym == SDLK_PAUSE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    if (isModifierKey(sym) || ownKey) return;
+    if (isModifierKey(sym) || (ownKey && !bound)) return;
   }
   dropText_ = false;
-  if (isModifierKey(sym)) {
-    // A modifier ends a wait once; it does not repeat.
-    if (pause_ != PauseState::PauseKey) keys_.push_back(KeyDown::modifier());
-    return;
-  }
   if (pause_ == PauseState::PauseKey) {
-    // The key that ends the pause is taken by it, as on the PC.
+    // Every key ends the Pause key's pause (Shift, Ctrl and Alt too), and is
+    // taken by it, as on the PC.
     setPause(PauseState::Running);
     if (sym != SDLK_PAUSE) {
       heldKeys_.clear();
@@ -208,9 +208,20 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     }
     return;
   }
+  if (isModifierKey(sym) && !bound) {
+    // A modifier ends a wait once; it does not repeat.
+    keys_.push_back(KeyDown::modifier());
+    return;
+  }
   repeat_.clear();
   heldKeys_.clear();
   heldAwaitsText_ = false;
+  if (bound) {
+    repeat_.press(sym, Clock::now());
+    pushKey(own->second);
+    dropText_ = true;
+    return;
+  }
   if (sym == SDLK_PAUSE) {
     setPause(PauseState::PauseKey);
     return;
@@ -224,16 +235,6 @@ void SdlBackend::handleKeyDown(const SDL_KeyboardEvent& k) {
     return;
   }
   repeat_.press(sym, Clock::now());
-  // A key of one's own gives its game key (and not its text), except while a
-  // file name is typed.
-  if (!lineInput_) {
-    const auto own = ownKeys_.find(sym);
-    if (own != ownKeys_.end()) {
-      pushKey(own->second);
-      dropText_ = true;
-      return;
-    }
-  }
   for (const ExtendedKey& x : kExtendedKeys) {
     if (x.sym == sym) {
       pushKey(KeyDown::extended(x.scan));

@@ -9,6 +9,7 @@ namespace {
 constexpr int kPictureW = 640, kPictureH = 200, kShapeH = 480;
 // Room for the window's frame and title bar.
 constexpr int kFrameW = 16, kFrameH = 48;
+constexpr const char* kKeyHelp = "arrows steer and sail, Space motor, Esc end, F11 fullscreen, F12 screenshot";
 
 }  // namespace
 
@@ -33,9 +34,9 @@ std::string windowTitle(PauseState pause, const std::string& note) {
     case PauseState::Running: break;
   }
   if (!note.empty()) return name + " - " + note;
-  return name +
-         " - Left/Right steer, Up/Down sail, Space motor, Esc end, F10 course file (at the title), "
-         "F11 fullscreen, F12 screenshot, Pause";
+  // Short enough to be shown whole in a 960-pixel window's title bar, with
+  // room to spare; the rest of the help is in --help and the README.
+  return name + " - " + kKeyHelp;
 }
 
 }  // namespace marevol::sdl

@@ -8,6 +8,13 @@ cd "$work"
 
 "$MAREVOL" --help >out.txt 2>&1; check "--help status" 0 $?
 contains "--help lists --headless" out.txt "--headless"
+# It names the Pause key, the controller, the settings file and the statuses.
+for text in "Pause:" "game controller" "settings.ini" "Exit status: 0" "2 a usage error"; do
+  contains "--help names $text" out.txt "$text"
+done
+"$MAREVOL" --headless --quiet --frames 1 --scale 0 >out.txt 2>&1; check "--scale 0 (fit) is taken" 0 $?
+"$MAREVOL" --headless --quiet --frames 1 --scale 17 >out.txt 2>&1; check "--scale 17 is refused" 2 $?
+contains "--scale's range" out.txt "--scale needs a whole number from 0 to 16"
 # Every option --help names is documented in the man page and in README's
 # option table (the man page writes a dash as \-).
 for option in $(grep -oE -- '--[a-z][a-z-]*' out.txt | sort -u); do

@@ -37,7 +37,7 @@ title_shows() { if wait_until title_starts "$2"; then ok "$1"; else bad "$1: tit
 # --- The title: key help, then a screenshot's note for a few seconds.
 start
 case "$(title)" in
-  "MAREVOL II - Left/Right steer, Up/Down sail, Space motor, Esc end, F10 course file (at the title), F11 fullscreen, F12 screenshot"*) ok "key help in the title" ;;
+  "MAREVOL II - arrows steer and sail, Space motor, Esc end, F11 fullscreen, F12 screenshot"*) ok "key help in the title" ;;
   *) bad "title: $(title)" ;;
 esac
 xdotool key --window "$window" F12
@@ -46,7 +46,7 @@ shot=$(ls marevol-*.png 2>/dev/null | head -n 1)
 [ -n "$shot" ] && ok "F12 wrote $shot" || bad "F12 wrote no screenshot"
 [ "$(title)" = "MAREVOL II - screenshot saved: $shot" ] && ok "the title names that screenshot" || bad "title after F12: $(title)"
 grep -qF "Screenshot written: $shot" game.out && ok "the terminal names it too" || bad "no note on the terminal"
-title_shows "the note goes after a few seconds" "MAREVOL II - Left/Right steer"
+title_shows "the note goes after a few seconds" "MAREVOL II - arrows steer and sail"
 finish
 
 # A screenshot that cannot be written says so in the title.
@@ -103,6 +103,45 @@ finish
 grep -q '"heading":1' trace.jsonl && ok "a key of one's own steers" || bad "D did not steer"
 grep -q '^fullscreen = yes$' "$settings" && ok "fullscreen remembered" || bad "settings after F11: $(cat "$settings")"
 grep -q '^steer-right = D$' "$settings" && ok "the player's key kept" || bad "settings lost the key"
+
+# Keys of one's own of every kind: modifiers, a navigation key, a letter, a
+# function key, a keypad key. (The game's own keys keep working: Esc ends.)
+cat >"$settings" <<'KEYS'
+steer-left = Home
+steer-right = D
+sail-up = F5
+sail-down = Keypad -
+motor = Left Shift
+end = Right Ctrl
+KEYS
+start
+xdotool key --window "$window" Shift_L  # ends the title's wait
+sleep 0.5
+for key in Shift_L Home d d F5 F5 KP_Subtract; do
+  xdotool key --window "$window" "$key"
+  sleep 0.25
+done
+xdotool key --window "$window" Control_R
+for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$game" 2>/dev/null; then bad "Right Ctrl (end) did not end the game"; finish; else
+  status=0; wait "$game" || status=$?; game=""
+  [ "$status" = 0 ] && ok "Right Ctrl (end) ended the game" || bad "exit status $status after Right Ctrl"
+fi
+grep -q '"motorOn":1' trace.jsonl && ok "Left Shift (motor) started the motor" || bad "Left Shift did not start the motor"
+grep -q '"heading":7' trace.jsonl && ok "Home (steer-left) steered" || bad "Home did not steer left"
+grep -q '"heading":1' trace.jsonl && ok "D (steer-right) steered" || bad "D did not steer right"
+# The sail's settings as they came (it starts at 0): up, up, down.
+sails=" $(sed -n 's/.*"sail":\([0-9]*\).*/\1/p' trace.jsonl | uniq | tr '\n' ' ')"
+[[ "$sails" == *" 0 1 2 "* ]] && ok "F5 (sail-up) set the sail up" || bad "F5: sail settings$sails"
+[[ "$sails" == *" 2 1 "* ]] && ok "Keypad - (sail-down) set the sail down" || bad "Keypad -: sail settings$sails"
+
+# The Pause key's pause ends with any key, a modifier too.
+start
+xdotool key --window "$window" Pause
+title_shows "paused by the Pause key" "MAREVOL II - paused: any key goes on"
+xdotool key --window "$window" Control_L
+title_shows "Ctrl ends the Pause key's pause" "MAREVOL II - arrows steer and sail"
+finish
 rm -f "$settings"
 
 # --- Pausing: the Pause key until the next key, and a minimised window.
@@ -122,14 +161,14 @@ sleep 1.5
 after=$(frames)
 t2=$(now)
 xdotool key --window "$window" a
-title_shows "a key ends the pause" "MAREVOL II - Left/Right steer"
+title_shows "a key ends the pause" "MAREVOL II - arrows steer and sail"
 xdotool windowminimize --sync "$window"
 title_shows "minimised: paused" "MAREVOL II - paused while in the background"
 t3=$(now)
 sleep 1.5
 t4=$(now)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowmap --sync "$window"
-title_shows "back in front: running" "MAREVOL II - Left/Right steer"
+title_shows "back in front: running" "MAREVOL II - arrows steer and sail"
 finish
 t5=$(now)
 echo "frames written while paused by the key: $((after - before)); whole run: $(frames)"

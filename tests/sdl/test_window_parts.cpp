@@ -72,10 +72,13 @@ TEST(WindowLayout, OpeningSizeIsTheLargest4By3PictureThatFits) {
 
 TEST(WindowLayout, TitleCarriesKeyHelpNotesAndThePause) {
   const std::string help = windowTitle(PauseState::Running, "");
-  for (const char* key : {"Left/Right steer", "Up/Down sail", "Space motor", "Esc end", "F10", "F11 fullscreen",
-                          "F12 screenshot", "Pause"})
+  for (const char* key : {"arrows steer and sail", "Space motor", "Esc end", "F11 fullscreen", "F12 screenshot"})
     EXPECT_NE(help.find(key), std::string::npos) << key;
   EXPECT_EQ(help.rfind("MAREVOL II - ", 0), 0u);
+  // A window manager's title bar shows about 120 characters of it at 960
+  // pixels (openbox cuts the middle of a longer one); the help leaves room
+  // for a note after it.
+  EXPECT_LE(help.size(), 90u) << help;
   EXPECT_EQ(windowTitle(PauseState::Running, "screenshot saved: a.png"), "MAREVOL II - screenshot saved: a.png");
   // A pause is shown over a note.
   EXPECT_EQ(windowTitle(PauseState::PauseKey, "x"), "MAREVOL II - paused: any key goes on");
