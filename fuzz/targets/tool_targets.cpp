@@ -57,7 +57,8 @@ int fuzzOptions(const std::uint8_t* data, std::size_t size) {
   }
   if (action != OptionsAction::Run) return 0;
   require(!o.frames || *o.frames >= 1, "--frames 0 taken");
-  require(o.scale >= 0 && o.scale <= 16, "--scale " + std::to_string(o.scale) + " taken");
+  // -1: --scale not given.
+  require(o.scale >= -1 && o.scale <= 16, "--scale " + std::to_string(o.scale) + " taken");
   require(!o.fps || *o.fps == 0 || (*o.fps >= 0.1 && *o.fps <= 1000), "--fps " + std::to_string(*o.fps) + " taken");
   require(o.startCourse >= 1 && o.startCourse <= 1'000'000, "--start-course " + std::to_string(o.startCourse));
   const TimeOfDay& t = o.clockStart;
