@@ -77,6 +77,7 @@ SdlBackend::SdlBackend(const SdlOptions& options)
   // without a window manager never gets it); the backend itself drops them
   // while the game is paused in the background.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  loadControllerMappings();
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) SDL_GameControllerEventState(SDL_ENABLE);
 
   paced_ = options_.fps > 0.0 && std::isfinite(options_.fps);
@@ -115,6 +116,23 @@ bool SdlBackend::outputsFinished() {
 
 // --- settings --------------------------------------------------------------
 
+namespace {
+
+// What a game key gives the game: the key the game reads for it.
+KeyDown gameKeyDown(GameKey key) {
+  switch (key) {
+    case GameKey::SteerLeft: return KeyDown::extended(KeyDown::kScanLeft);
+    case GameKey::SteerRight: return KeyDown::extended(KeyDown::kScanRight);
+    case GameKey::SailUp: return KeyDown::extended(KeyDown::kScanUp);
+    case GameKey::SailDown: return KeyDown::extended(KeyDown::kScanDown);
+    case GameKey::Motor: return KeyDown::character(' ');
+    case GameKey::End: return KeyDown::character(27);
+  }
+  return KeyDown::modifier();
+}
+
+}  // namespace
+
 void SdlBackend::loadSettings() {
   settingsPath_ = settingsPath();
   if (settingsPath_.empty()) return;
@@ -142,17 +160,29 @@ void SdlBackend::loadSettings() {
                    gameKeyName(b.key));
       continue;
     }
-    KeyDown key;
-    switch (b.key) {
-      case GameKey::SteerLeft: key = KeyDown::extended(KeyDown::kScanLeft); break;
-      case GameKey::SteerRight: key = KeyDown::extended(KeyDown::kScanRight); break;
-      case GameKey::SailUp: key = KeyDown::extended(KeyDown::kScanUp); break;
-      case GameKey::SailDown: key = KeyDown::extended(KeyDown::kScanDown); break;
-      case GameKey::Motor: key = KeyDown::character(' '); break;
-      case GameKey::End: key = KeyDown::character(27); break;
-    }
-    ownKeys_[sym] = key;
+    ownKeys_[sym] = gameKeyDown(b.key);
   }
+  for (const ButtonBinding& b : settings_.buttons) {
+    if (b.buttonName.empty()) continue;
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(b.buttonName.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) {
+      std::fprintf(stderr, "marevol: %s: no controller button is called \"%s\" (pad-%s)\n", settingsPath_.c_str(),
+                   b.buttonName.c_str(), gameKeyName(b.key));
+      continue;
+    }
+    ownButtons_[button] = gameKeyDown(b.key);
+  }
+}
+
+void SdlBackend::loadControllerMappings() {
+  if (settingsPath_.empty()) return;
+  const std::string path = (std::filesystem::path(settingsPath_).parent_path() / "gamecontrollerdb.txt").string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  // SDL reads the file when its controller support starts, before it looks
+  // at the pads, so that the file's mapping of a pad comes before the one SDL
+  // would make up for it. (SDL_GAMECONTROLLERCONFIG_FILE, when set, is kept.)
+  SDL_SetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE, path.c_str());
 }
 
 void SdlBackend::saveSettings() {

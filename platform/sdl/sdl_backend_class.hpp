@@ -107,6 +107,9 @@ class SdlBackend final : public Backend {
 
   // The settings file.
   void loadSettings();
+  // Controller mappings from gamecontrollerdb.txt beside the settings file,
+  // for pads that SDL does not know yet.
+  void loadControllerMappings();
   void saveSettings();
 
   // Pause and title.
@@ -160,7 +163,8 @@ class SdlBackend final : public Backend {
   Settings settings_;
   std::string settingsPath_;
   std::map<SDL_Keycode, KeyDown> ownKeys_;
-  bool lineInput_ = false;  // a file name is being typed: keys of one's own are off
+  std::map<int, KeyDown> ownButtons_;  // controller buttons (SDL_GameControllerButton)
+  bool lineInput_ = false;             // a file name is being typed: keys of one's own are off
 
   PauseState pause_ = PauseState::Running;
   std::string note_;

@@ -290,22 +290,18 @@ void SdlBackend::handleControllerButton(const SDL_ControllerButtonEvent& b, bool
     controllerRelease(id);
     return;
   }
-  switch (b.button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: controllerPress(id, KeyDown::extended(KeyDown::kScanLeft)); return;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: controllerPress(id, KeyDown::extended(KeyDown::kScanRight)); return;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: controllerPress(id, KeyDown::extended(KeyDown::kScanUp)); return;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: controllerPress(id, KeyDown::extended(KeyDown::kScanDown)); return;
-    case SDL_CONTROLLER_BUTTON_A: controllerPress(id, KeyDown::character(' ')); return;
-    case SDL_CONTROLLER_BUTTON_START: controllerPress(id, KeyDown::character(27)); return;
-    default:
-      // Any other button ends a wait, like a key that gives no text.
-      if (pause_ == PauseState::Background) return;
-      if (pause_ == PauseState::PauseKey)
-        setPause(PauseState::Running);
-      else
-        keys_.push_back(KeyDown::modifier());
-      return;
+  // The buttons of the settings file (by default the d-pad, A and Start).
+  const auto own = ownButtons_.find(b.button);
+  if (own != ownButtons_.end()) {
+    controllerPress(id, own->second);
+    return;
   }
+  // Any other button ends a wait, like a key that gives no text.
+  if (pause_ == PauseState::Background) return;
+  if (pause_ == PauseState::PauseKey)
+    setPause(PauseState::Running);
+  else
+    keys_.push_back(KeyDown::modifier());
 }
 
 void SdlBackend::handleControllerAxis(const SDL_ControllerAxisEvent& a) {

@@ -63,6 +63,12 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& proble
       for (KeyBinding& b : s.keys)
         if (b.key == k) b.keyName = value;
     }
+    for (GameKey k : kGameKeys) {
+      if (name != std::string("pad-") + gameKeyName(k)) continue;
+      known = true;
+      for (ButtonBinding& b : s.buttons)
+        if (b.key == k) b.buttonName = value;
+    }
     if (known) continue;
     if (name == "scale") {
       if (value.size() <= 2 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
@@ -89,6 +95,12 @@ std::string formatSettings(const Settings& s) {
       "# Keys of one's own: a key's name as the desktop gives it (Left, A, Keypad 4,\n"
       "# Left Shift, ...); the game's own keys keep working as well.\n";
   for (const KeyBinding& b : s.keys) out += std::string(gameKeyName(b.key)) + " = " + b.keyName + "\n";
+  out +=
+      "# Controller buttons of one's own: a, b, x, y, back, guide, start, leftstick,\n"
+      "# rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, misc1,\n"
+      "# paddle1 to paddle4, touchpad. The left stick steers and sets the sail as well.\n";
+  for (const ButtonBinding& b : s.buttons)
+    out += "pad-" + std::string(gameKeyName(b.key)) + " = " + b.buttonName + "\n";
   out += "# The window: scale factor (0 = the largest that fits), fullscreen, no sound.\n";
   out += "scale = " + std::to_string(s.scale) + "\n";
   out += std::string("fullscreen = ") + (s.fullscreen ? "yes" : "no") + "\n";

@@ -85,6 +85,22 @@ TEST(WindowLayout, TitleCarriesKeyHelpNotesAndThePause) {
   EXPECT_EQ(windowTitle(PauseState::Background, ""), "MAREVOL II - paused while in the background");
 }
 
+TEST(SettingsFile, ReadsAndWritesControllerButtonsOfOnesOwn) {
+  std::vector<std::string> problems;
+  const Settings s = parseSettings("pad-motor = b\npad-end=back\npad-jump = x\n", problems);
+  ASSERT_EQ(s.buttons.size(), 6u);
+  EXPECT_EQ(s.buttons[0].buttonName, "dpleft");  // not given: the default
+  EXPECT_EQ(s.buttons[4].buttonName, "b");
+  EXPECT_EQ(s.buttons[5].buttonName, "back");
+  EXPECT_EQ(problems, std::vector<std::string>{"line 3: unknown setting \"pad-jump\""});
+  // Written with every button, and read back the same.
+  const std::string text = formatSettings(s);
+  EXPECT_NE(text.find("\npad-motor = b\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npad-steer-left = dpleft\n"), std::string::npos) << text;
+  const Settings back = parseSettings(text, problems);
+  for (std::size_t i = 0; i < s.buttons.size(); ++i) EXPECT_EQ(back.buttons[i].buttonName, s.buttons[i].buttonName);
+}
+
 TEST(SettingsFile, ReadsKeysOfOnesOwnAndTheWindowAndSaysWhatItCannotUse) {
   std::vector<std::string> problems;
   const Settings s = parseSettings(
