@@ -15,24 +15,22 @@ check() {
 }
 
 # The files of the tree: what git tracks (and new files not ignored), or
-# outside a checkout every file but those of a build folder (one that holds a
-# CMakeCache.txt), so that a build folder of any name is never read.
+# outside a checkout every file; never those of a build folder (one that holds
+# a CMakeCache.txt), whatever its name and whether or not git ignores it.
+build_folders=$(find . -name CMakeCache.txt -not -path './.git/*' -printf '%h\n' | sed 's#^\./##')
 tracked() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files --cached --others --exclude-standard -- "$@" | sort -u
+    git ls-files --cached --others --exclude-standard -- "$@"
   else
-    local builds
-    builds=$(find . -name CMakeCache.txt -not -path './.git/*' -printf '%h\n' | sed 's#^\./##')
     find . -type f -not -path './.git/*' | sed 's#^\./##' | while IFS= read -r f; do
-      local b skip=0
-      for b in $builds; do [[ $f == "$b"/* ]] && skip=1; done
-      [ "$skip" = 1 ] && continue
       for pattern in "$@"; do
         # shellcheck disable=SC2053
         if [[ $f == $pattern ]]; then echo "$f"; break; fi
       done
     done
-  fi
+  fi | awk -v builds="$build_folders" '
+    BEGIN { n = split(builds, b, "\n") }
+    { for (i = 1; i <= n; i++) if (b[i] != "" && b[i] != "." && index($0, b[i] "/") == 1) next; print }' | sort -u
 }
 
 # The floors: each folder includes only the folders of its row (and itself).
@@ -94,5 +92,35 @@ check "program tests not listed in CMakeLists.txt or cmake/" "${unlisted%$'\n'}"
 tests_of() { sed -n '/add_executable(marevol_tests/,/)/p' "$1" | grep -o 'tests/test_[a-z0-9_]*\.cpp' | sort; }
 check "unit tests of the native build missing from the browser build's list in cmake/source_lists.cmake" \
   "$(tests_of CMakeLists.txt | grep -v -x -E 'tests/test_(course_tool|image_dump|search)\.cpp')"
+
+# The checks themselves, once, on a copy of the files they read: a build
+# folder of any name (here out/, which git does not ignore) is never read,
+# in a checkout or not; a stray source file outside it is still found.
+if [ -z "${LAYERING_COPY:-}" ]; then
+  copy=$(mktemp -d); trap 'rm -rf "$copy"' EXIT
+  tracked '*.cpp' '*.hpp' CMakeLists.txt 'cmake/*.cmake' 'tests/programs/*.sh' | while IFS= read -r f; do
+    mkdir -p "$copy/$(dirname "$f")" && cp "$f" "$copy/$f"
+  done
+  mkdir -p "$copy/out/CMakeFiles/3.25.1/CompilerIdCXX"
+  : >"$copy/out/CMakeCache.txt"
+  echo 'int main() {}' >"$copy/out/CMakeFiles/3.25.1/CompilerIdCXX/CMakeCXXCompilerId.cpp"
+  echo '#include "app/main.hpp"' >"$copy/out/stray.hpp"
+  self=$(realpath "$0")
+  run_copy() { (cd "$copy" && LAYERING_COPY=1 MAREVOL_SOURCE_DIR="$copy" bash "$self" >"$copy.out" 2>&1); }
+  for kind in "not a checkout" "a checkout"; do
+    if [ "$kind" = "a checkout" ]; then
+      git -C "$copy" init -q && git -C "$copy" add -A -- . ':!out' 2>/dev/null
+    fi
+    if ! run_copy; then
+      echo "in $kind, a build folder named out/ was read:" >&2; cat "$copy.out" >&2; status=1
+    fi
+    echo 'int stray() { return 0; }' >"$copy/flow/stray.cpp"
+    if run_copy || ! grep -q '^flow/stray.cpp$' "$copy.out"; then
+      echo "in $kind, an unlisted source outside the build folder was not found:" >&2; cat "$copy.out" >&2; status=1
+    fi
+    rm "$copy/flow/stray.cpp"
+  done
+  rm -f "$copy.out"
+fi
 
 exit "$status"
