@@ -2,6 +2,7 @@
 // the motor state, the lives and the bar labels.
 #include <gtest/gtest.h>
 
+#include "display/playfield.hpp"
 #include "race_frames.hpp"
 
 namespace marevol {
@@ -50,6 +51,21 @@ TEST(RulePanel, WhatAFrameShows) {
     EXPECT_EQ(cellText(s, 11, 1, 7, 4), std::string(" HM:") + c.motor) << c.what;
     EXPECT_EQ(cellText(s, 12, 1, 10, 4), std::string(" Leben:") + c.lives_) << c.what;
     EXPECT_EQ(cellText(s, 22, 3, 9, 4), "W   S   B") << c.what;
+  }
+}
+
+// The wind's name at row 9 in red, as its bytes stand on the screen: every
+// name is 14 cells (a shorter one wipes a longer), and strength 9 has the code
+// page's u-umlaut (0x81).
+TEST(RulePanel, WindNames) {
+  const char* const names[] = {"fast windstill", "fast windstill", "leichte Brise ", "leichte Brise ",
+                               "schwacher Wind", "guter Wind    ", "starker Wind  ", "starker Wind  ",
+                               "st\x81rmischer W.", "Sturm         "};
+  RaceFrames race;
+  for (int strength = 10; strength >= 1; --strength) {
+    race.st().windStrength = static_cast<float>(strength);
+    printWindName(race.screen(), race.st());
+    EXPECT_EQ(cellText(race.screen(), 9, 1, 14, 4), names[strength - 1]) << "strength " << strength;
   }
 }
 

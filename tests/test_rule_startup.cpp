@@ -2,6 +2,7 @@
 // the F10 prompt leaves under the playfield.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "race_frames.hpp"
@@ -75,6 +76,23 @@ TEST(RuleStartup, PromptAndAnswerUnderThePlayfield) {
         << "column " << column;
   EXPECT_TRUE(glyphIn(s, 1, 20, ' ', 15));
   for (int x = 0; x < 110; ++x) EXPECT_EQ(s.pixelColour(x, 3), 11) << "x " << x;
+}
+
+// The F10 trap ends with start-up, a pending mark with it: in the race F10 is
+// an ordinary extended key that reaches the buffer (and the key poll ignores).
+TEST(RuleStartup, F10IsAnOrdinaryKeyInTheRace) {
+  const std::pair<const char*, const char*> starts[] = {{"wait Shift\n", "marevol.dat"},
+                                                        {"wait F10 \"kurs.dat\" Enter\n", "kurs.dat"}};
+  for (const auto& [script, file] : starts) {
+    StartedGame g(script, file);
+    ASSERT_EQ(g.started, Transfer::Run) << script;
+    Keyboard& keys = g.svc.keyboard();
+    EXPECT_FALSE(keys.f10TrapEnabled()) << script;
+    keys.keyDown(KeyDown::extended(KeyDown::kScanF10));
+    EXPECT_FALSE(keys.f10Pending()) << script;
+    ASSERT_EQ(keys.size(), 1u) << script;
+    EXPECT_EQ(keys.readKey(), KeyText::extended(KeyDown::kScanF10)) << script;
+  }
 }
 
 }  // namespace

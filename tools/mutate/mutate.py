@@ -125,6 +125,41 @@ def sync_tree(root, dest):
             dst.unlink()
 
 
+def cache_value(build, name):
+    for line in (build / "CMakeCache.txt").read_text(errors="replace").splitlines():
+        if line.startswith(name + ":"):
+            return line.partition("=")[2]
+    return None
+
+
+def copy_build(given, dest, new_source):
+    """A copy of a build folder of this tree, made for the copy at new_source:
+    its text files name the new folders, and every file keeps its time, so the
+    copy is up to date and only what a mutant changes is built again. (The
+    objects keep the old folders in their debug data and in the tests' data
+    folder, whose files are the same.)"""
+    old_source = cache_value(given, "CMAKE_HOME_DIRECTORY")
+    old_build = cache_value(given, "CMAKE_CACHEFILE_DIR")
+    if not old_source or not old_build:
+        raise RuntimeError(f"{given} is not a build folder")
+    if Path(old_source).resolve() != SOURCE:
+        raise RuntimeError(f"{given} is the build folder of {old_source}, not of {SOURCE}")
+    shutil.copytree(given, dest, symlinks=True)
+    swaps = [(old_build, str(dest)), (old_source, str(new_source))]
+    for path in dest.rglob("*"):
+        if not path.is_file() or path.is_symlink() or path.stat().st_size > 4 << 20:
+            continue
+        data = path.read_bytes()
+        if b"\0" in data[:4096] or old_source.encode() not in data:
+            continue
+        text = data.decode("utf-8", errors="surrogateescape")
+        for old, new in swaps:
+            text = text.replace(old, new)
+        st = path.stat()
+        path.write_bytes(text.encode("utf-8", errors="surrogateescape"))
+        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+
+
 class Worker:
     def __init__(self, index, scratch, cores, log):
         self.index = index
@@ -139,9 +174,12 @@ class Worker:
         return subprocess.run(args, cwd=self.dir, capture_output=True, text=True, timeout=timeout,
                               env=env, errors="replace")
 
-    def prepare(self):
+    def prepare(self, from_build=None):
         self.src.mkdir(parents=True, exist_ok=True)
         sync_tree(SOURCE, self.src)
+        if from_build and not (self.build / "CMakeCache.txt").exists():
+            shutil.rmtree(self.build, ignore_errors=True)
+            copy_build(from_build, self.build, self.src)
         if not (self.build / "CMakeCache.txt").exists():
             r = self.run(["cmake", "-S", str(self.src), "-B", str(self.build),
                           "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG",
@@ -228,6 +266,9 @@ def main():
     p.add_argument("--cores", type=int, default=2, help="build and test cores of each worker")
     p.add_argument("--scratch", default=os.environ.get("MAREVOL_MUTATE_DIR", "/tmp/marevol-mutate"),
                    help="where the copies and build folders are kept between runs")
+    p.add_argument("--from-build", metavar="DIR",
+                   help="start each new build folder as a copy of this build folder of the tree "
+                        "(built already: saves the first full build)")
     p.add_argument("--table", default=str(TABLE))
     p.add_argument("--results", help="also write each outcome as a JSON line to this file")
     a = p.parse_args()
@@ -288,7 +329,7 @@ def main():
     pending = list(queue)
 
     def work(w):
-        w.prepare()
+        w.prepare(Path(a.from_build).resolve() if a.from_build else None)
         start = time.monotonic()
         w.baseline()
         print(f"worker {w.index}: built and tested the unmutated tree "
