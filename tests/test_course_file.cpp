@@ -109,6 +109,10 @@ TEST_F(CourseFileTest, SeparatorsTable) {
       {"only the first CR after an LF is skipped", "10\n\r\r20", {num(10), num(20), kEnd}},
       {"blanks then comma are one separator", "1  ,2", {num(1), num(2), kEnd}},
       {"blanks then CR LF are one separator", "1   \r\n2", {num(1), num(2), kEnd}},
+      {"blanks then CR LF before blanks and a number", "1 \r\n 2", {num(1), num(2), kEnd}},
+      {"blanks then CR LF at the end", "-1 \r\n", {num(-1), kEnd, kPastEnd}},
+      {"a tab after a blank is a text of its own", "1 \t,2", {num(1), num(0), num(2), kEnd}},
+      {"a tab before the end is a character", "1,\t", {num(1), kMore, num(0), kEnd}},
       {"blanks alone separate", "1 2   3", {num(1), num(2), num(3), kEnd}},
       {"blanks before a number", "   7,  8", {num(7), num(8), kEnd}},
       {"a second comma after blanks is a new separator", "1 , ,2", {num(1), num(0), num(2), kEnd}},
@@ -254,6 +258,11 @@ TEST_F(CourseFileTest, OpenErrors) {
       {path("a\x7f"
             "b.dat"),
        "Bad file name"},
+      // The last control character, and the first character after them.
+      {path("a\x1f"
+            "b.dat"),
+       "Bad file name"},
+      {path("a b.dat"), "File not found"},
       {path("file.dat") + "\0"s + "x", "Bad file name"},
       {path("nodir/x.dat"), "Path not found"},
       {path("nodir/deeper/x.dat"), "Path not found"},

@@ -58,8 +58,8 @@ TEST(RulePanel, WhatAFrameShows) {
 // name is 14 cells (a shorter one wipes a longer), and strength 9 has the code
 // page's u-umlaut (0x81).
 TEST(RulePanel, WindNames) {
-  const char* const names[] = {"fast windstill", "fast windstill", "leichte Brise ", "leichte Brise ",
-                               "schwacher Wind", "guter Wind    ", "starker Wind  ", "starker Wind  ",
+  const char* const names[] = {"fast windstill",    "fast windstill", "leichte Brise ", "leichte Brise ",
+                               "schwacher Wind",    "guter Wind    ", "starker Wind  ", "starker Wind  ",
                                "st\x81rmischer W.", "Sturm         "};
   RaceFrames race;
   for (int strength = 10; strength >= 1; --strength) {

@@ -161,7 +161,8 @@ def copy_build(given, dest, new_source):
 
 
 class Worker:
-    def __init__(self, index, scratch, cores, log):
+    def __init__(self, index, scratch, cores, log, exclude=None):
+        self.exclude = exclude
         self.index = index
         self.dir = scratch / f"w{index}"
         self.src = self.dir / "src"
@@ -207,6 +208,13 @@ class Worker:
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         args = ["ctest", "--test-dir", str(self.build), "-j", str(self.cores), "--stop-on-failure",
                 "--output-on-failure", *select]
+        if self.exclude:
+            # ctest takes one -E: the phase's own exclusion joins it.
+            if "-E" in args:
+                i = args.index("-E")
+                args[i + 1] = f"{args[i + 1]}|{self.exclude}"
+            else:
+                args += ["-E", self.exclude]
         start = time.monotonic()
         try:
             r = self.run(args, timeout=timeout, env=env)
@@ -269,6 +277,8 @@ def main():
     p.add_argument("--from-build", metavar="DIR",
                    help="start each new build folder as a copy of this build folder of the tree "
                         "(built already: saves the first full build)")
+    p.add_argument("--exclude", metavar="REGEX",
+                   help="leave these tests out (to see which mutants only they catch)")
     p.add_argument("--table", default=str(TABLE))
     p.add_argument("--results", help="also write each outcome as a JSON line to this file")
     a = p.parse_args()
@@ -325,7 +335,7 @@ def main():
                 out.flush()
 
     jobs = max(1, min(a.jobs, len(queue)))
-    workers = [Worker(i, scratch, a.cores, report) for i in range(jobs)]
+    workers = [Worker(i, scratch, a.cores, report, a.exclude) for i in range(jobs)]
     pending = list(queue)
 
     def work(w):
