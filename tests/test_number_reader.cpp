@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"&O1\t7", 15.0f, false}, NumberCase{"&\r\nH1\tF", 31.0f, false},
                       NumberCase{"&H1\t 0", 1.0f, false}, NumberCase{"&H", 0.0f, false}, NumberCase{"&", 0.0f, false},
                       NumberCase{"&8", 0.0f, false}, NumberCase{"&O8", 0.0f, false}, NumberCase{"&178", 15.0f, false},
-                      NumberCase{"&H1G", 1.0f, false}, NumberCase{"&X1", 0.0f, false}, NumberCase{"-&H10", 0.0f, false},
-                      NumberCase{"&H0000000000000000000000000001", 1.0f, false},
+                      NumberCase{"&017", 15.0f, false}, NumberCase{"&H1G", 1.0f, false}, NumberCase{"&X1", 0.0f, false},
+                      NumberCase{"-&H10", 0.0f, false}, NumberCase{"&H0000000000000000000000000001", 1.0f, false},
                       // 24 ones and 104 zero bits: the largest single value.
                       NumberCase{"&HFFFFFF00000000000000000000000000", kMax, false},
                       // Halfway above it rounds to even, 2^128: overflow.

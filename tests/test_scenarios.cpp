@@ -376,6 +376,16 @@ TEST(Scenario, CommandLineNumberSetsBusyWaitPasses) {
     const auto r = run(sc);
     EXPECT_EQ(r.state.delayCount, c.delay) << c.text;
   }
+  // A number beyond single precision ends the game with "Overflow" before its first frame.
+  for (const char* text : {"1E39", "-1D39", "&H1000000000000000000000000000000000"}) {
+    Scenario sc{.course = kOpenWaterCourse, .script = "wait Shift\n", .commandLine = text, .frames = 1};
+    const auto r = run(sc);
+    EXPECT_EQ(r.status, 1) << text;
+    bool found = false;
+    for (const auto& l : r.trace) found |= l.find("\"event\":\"fatal\",\"message\":\"Overflow\"") != std::string::npos;
+    EXPECT_TRUE(found) << text;
+    EXPECT_FALSE(r.hasEvent("crash")) << text;
+  }
 }
 
 }  // namespace

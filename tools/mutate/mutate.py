@@ -228,10 +228,12 @@ class Worker:
                 failed = ["(ctest: " + (r.stdout.strip().splitlines() or ["no output"])[-1] + ")"]
         return r.returncode == 0, failed, time.monotonic() - start
 
-    def baseline(self):
+    def baseline(self, test=True):
         ok, out = self.compile()
         if not ok:
             raise RuntimeError(f"worker {self.index}: the unmutated tree does not build\n{out}")
+        if not test:
+            return
         passed, failed, seconds = self.suite(None, None)
         if not passed:
             raise RuntimeError(f"worker {self.index}: the unmutated suite fails: {', '.join(failed)}")
@@ -277,6 +279,9 @@ def main():
     p.add_argument("--from-build", metavar="DIR",
                    help="start each new build folder as a copy of this build folder of the tree "
                         "(built already: saves the first full build)")
+    p.add_argument("--no-baseline", action="store_true",
+                   help="do not run the suite on the unmutated copy first (it has just passed on "
+                        "the build of --from-build)")
     p.add_argument("--exclude", metavar="REGEX",
                    help="leave these tests out (to see which mutants only they catch)")
     p.add_argument("--table", default=str(TABLE))
@@ -341,9 +346,10 @@ def main():
     def work(w):
         w.prepare(Path(a.from_build).resolve() if a.from_build else None)
         start = time.monotonic()
-        w.baseline()
-        print(f"worker {w.index}: built and tested the unmutated tree "
-              f"({time.monotonic() - start:.0f} s, suite {w.baseline_seconds:.0f} s)", flush=True)
+        w.baseline(not a.no_baseline)
+        suite = f", suite {w.baseline_seconds:.0f} s" if w.baseline_seconds else ""
+        print(f"worker {w.index}: built {'' if a.no_baseline else 'and tested '}the unmutated tree "
+              f"({time.monotonic() - start:.0f} s{suite})", flush=True)
         while True:
             with lock:
                 if not pending:
