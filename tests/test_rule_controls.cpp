@@ -49,5 +49,34 @@ TEST(RuleControls, EscAfterOtherKeysEndsBeforeTheBoatIsDrawn) {
   EXPECT_EQ(race.st().scroll, 0);  // and nothing moved
 }
 
+// A frame reads at most 200 keys, one a poll, each key using one up; the rest
+// wait in the buffer for the next frame. The counter ends at 200, and the key
+// text is that of the last poll ("" once the keys ran out).
+TEST(RuleControls, TwoHundredPollsAFrame) {
+  struct Case {
+    int letters;  // typed before one right arrow
+    float headingAfter;
+    std::size_t keysLeft;
+    std::string keyText;
+  };
+  const Case cases[] = {
+      {2, 1, 0, ""},
+      {198, 1, 0, ""},
+      {199, 1, 0, std::string("\0M", 2)},  // the right arrow is the 200th key
+      {200, 0, 1, "a"},                    // it waits for the next frame
+  };
+  for (const Case& c : cases) {
+    std::string script = "frame 1";
+    for (int n = 0; n < c.letters; ++n) script += " a";
+    RaceFrames race({.script = script + " Right\n"});
+    ASSERT_EQ(race.started(), Transfer::Run);
+    race.frame();
+    EXPECT_EQ(race.st().heading, c.headingAfter) << c.letters;
+    EXPECT_EQ(race.game().svc.keyboard().size(), c.keysLeft) << c.letters;
+    EXPECT_EQ(race.st().poll, 200) << c.letters;
+    EXPECT_EQ(race.st().keyText, c.keyText) << c.letters;
+  }
+}
+
 }  // namespace
 }  // namespace marevol
