@@ -167,6 +167,7 @@ int run(const Options& o, const char* argv0) {
     so.fullscreen = o.fullscreen;
     so.noAspect = o.noAspect;
     so.mute = o.mute;
+    so.fromMenu = o.fromMenu;
     if (o.fps) so.fps = *o.fps;
     so.exitScreenshot = o.screenshotPath;  // the window's own pixels, written by the backend
     so.iconSize = kWindowIconSize;

@@ -51,6 +51,8 @@ const char* const kUsage =
     "  --no-aspect            window: square pixels (640 x 200 x N)\n"
     "  --fps N                window: frames per second (default 18.2; 0 = unpaced)\n"
     "  --mute                 window: no sound (same timing)\n"
+    "  --from-menu            window: started from the desktop's menu; F12 writes\n"
+    "                         into the Pictures folder, under marevol/\n"
     "  --                     end of options\n";
 
 namespace {
@@ -172,6 +174,8 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
       o.fullscreen = true;
     else if (a == "--no-aspect")
       o.noAspect = true;
+    else if (a == "--from-menu")
+      o.fromMenu = true;
     else if (a == "--mute")
       o.mute = true;
     else if (a == "--fps")

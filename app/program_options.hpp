@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::uint64_t> frames;
   int startCourse = 1;
   TimeOfDay clockStart{12, 0, 0, 0};
+  bool fromMenu = false;
   int scale = -1;  // -1: not given; 0: the largest that fits
   bool fullscreen = false, noAspect = false, mute = false;
   std::optional<double> fps;

@@ -82,4 +82,5 @@ set(MAREVOL_CORE_TEST_SOURCES
   tests/test_support.cpp
   tests/test_turtle.cpp
   tests/test_turtle_cache.cpp
+  tests/test_user_dirs.cpp
   tests/test_wind.cpp)

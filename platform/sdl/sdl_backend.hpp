@@ -38,6 +38,9 @@ struct SdlOptions {
   // Frames per second; the default is the 18.2 Hz clock tick. 0: unpaced.
   double fps = 1193180.0 / 65536.0;
   bool mute = false;
+  // Started from the desktop's menu: F12 writes into the desktop's Pictures
+  // folder, under marevol/, instead of the current directory.
+  bool fromMenu = false;
   // Time added to a frame for each busy-wait pass of the command-line number:
   // 20 microseconds, so 1000 passes add 20 ms to the 55 ms frame (about 0.73
   // of the default speed) and 5000 passes 100 ms (about a third).

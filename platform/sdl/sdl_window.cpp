@@ -179,7 +179,8 @@ void SdlBackend::toggleFullscreen() {
 void SdlBackend::saveScreenshot() {
   convertPending();
   std::string name;
-  std::FILE* f = createScreenshotFile("marevol", name);
+  const ScreenshotFolder folder = screenshotFolder(options_.fromMenu);
+  std::FILE* f = createScreenshotFile(folder.prefix, "marevol", name);
   if (f == nullptr) {
     std::fprintf(stderr, "marevol: cannot write %s\n", name.c_str());  // "PATH: reason"
     outputFailed_ = true;
@@ -210,7 +211,12 @@ void SdlBackend::saveScreenshot() {
   }
   std::printf("Screenshot written: %s\n", name.c_str());
   if (std::fflush(stdout) != 0) outputFailed_ = true;
-  setNote("screenshot saved: " + name);
+  // The title says where: the file's name, and its folder when it is not
+  // the current one.
+  if (folder.shown.empty())
+    setNote("screenshot saved: " + name);
+  else
+    setNote("screenshot saved in " + folder.shown + ": " + name.substr(folder.prefix.size()));
 }
 
 void SdlBackend::saveWindowPicture(const std::string& path) {

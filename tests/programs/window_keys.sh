@@ -49,6 +49,24 @@ grep -qF "Screenshot written: $shot" game.out && ok "the terminal names it too" 
 title_shows "the note goes after a few seconds" "MAREVOL II - arrows steer and sail"
 finish
 
+# Started from the desktop's menu: F12 writes into the desktop's Pictures
+# folder (as xdg-user-dir names it) under marevol/, and the title says so.
+mkdir -p home
+printf 'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+rm -f marevol-*.png
+HOME=$tmp/home start --from-menu
+xdotool key --window "$window" F12
+title_shows "from the menu: the title names the folder" "MAREVOL II - screenshot saved in ~/Bilder/marevol: marevol-"
+finish
+shot=$(cd home/Bilder/marevol 2>/dev/null && ls marevol-*.png 2>/dev/null | head -n 1)
+[ -n "$shot" ] && ok "from the menu: F12 wrote Bilder/marevol/$shot" || bad "from the menu: no screenshot in Bilder/marevol"
+ls marevol-*.png >/dev/null 2>&1 && bad "from the menu: a screenshot in the current folder" || ok "from the menu: none in the current folder"
+if command -v xdg-user-dir >/dev/null; then
+  [ "$(HOME=$tmp/home xdg-user-dir PICTURES)" = "$tmp/home/Bilder" ] && ok "xdg-user-dir names the same folder" ||
+    bad "xdg-user-dir names $(HOME=$tmp/home xdg-user-dir PICTURES)"
+fi
+rm -f "$XDG_CONFIG_HOME/user-dirs.dirs"
+
 # A screenshot that cannot be written says so in the title.
 (cd /proc && "$MAREVOL" --scale 1 --no-aspect --course-file "$tmp/marevol.dat" >"$tmp/game.out" 2>&1) &
 game=$!
