@@ -38,6 +38,7 @@
 #include "state/course_file.hpp"
 #if MAREVOL_HAVE_SDL
 #include "platform/sdl/sdl_backend.hpp"
+#include "platform/sdl/settings_file.hpp"
 #endif
 
 namespace {
@@ -113,11 +114,15 @@ std::string defaultCourseFile(const Options& o, const char* argv0) {
 // anything is written).
 void checkOutputs(const Options& o, const std::string& inputPath, const std::string& courseFile) {
   const std::string located = CourseFile::locate(courseFile);
-  const std::vector<NamedFile> inputs = {
+  std::vector<NamedFile> inputs = {
       {o.replayPath.empty() ? "--script" : "--replay", inputPath == "-" ? std::string() : inputPath},
       {"the course file", courseFile, true},
       {"the course file", located == courseFile ? std::string() : located},
   };
+#if MAREVOL_HAVE_SDL
+  // The window reads (and may rewrite) the player's settings file.
+  if (!o.headless) inputs.push_back({"the settings file", sdl::settingsPath()});
+#endif
   const std::vector<NamedFile> outputs = {
       {"--record", o.recordPath},
       {"--trace", o.tracePath},
@@ -151,8 +156,9 @@ int run(const Options& o, const char* argv0) {
   if (stopRequested()) return 0;  // stopped while a long script was checked
 
   // Declared before the backends so that the recorder, destroyed first, can
-  // still write its last lines.
-  std::unique_ptr<OutputFile> recordFile = createOutput(o.recordPath);
+  // still write its last lines. Created once the backend is there: a run
+  // that cannot start (no display) makes no file at all.
+  std::unique_ptr<OutputFile> recordFile;
   std::optional<std::ostream> recordStream;
   std::unique_ptr<Backend> platform;
   if (o.headless) {
@@ -186,6 +192,7 @@ int run(const Options& o, const char* argv0) {
 #endif
   }
 
+  recordFile = createOutput(o.recordPath);
   RecordingBackend* recorder = nullptr;
   if (recordFile) {
     recordStream.emplace(recordFile.get());

@@ -40,6 +40,42 @@ std::string writeDirectly(const std::string& path, const FileWriter& write) {
 
 }  // namespace
 
+std::string writeTarget(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+      // A device or a pipe is written as named (/dev/stdout is a link to
+      // what is no path).
+      if (!S_ISREG(st.st_mode)) return target;
+      const std::string real = os::realPath(target);
+      return real.empty() ? target : real;
+    }
+    // A link to a file that does not exist yet: followed by hand.
+    const std::string text = os::linkText(target);
+    if (text.empty()) break;
+    target = text[0] == '/' ? text : target.substr(0, os::fileNameStart(target)) + text;
+  }
+  return target;
+}
+
+int createTemporaryBeside(const std::string& target, unsigned mode, std::string& temp) {
+  const std::size_t baseStart = os::fileNameStart(target);
+  const std::string dir = target.substr(0, baseStart);
+  const std::string base = target.substr(baseStart);
+  const std::size_t limit = os::nameLimit(dir);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string suffix = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
+    temp = dir + "." + base.substr(0, room) + suffix;
+    const int fd = os::createNewDescriptor(temp, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 std::string writeBytes(std::FILE* file, const void* data, std::size_t n) {
   errno = 0;
   if (n > 0 && std::fwrite(data, 1, n, file) != n) return reasonOf(errno);
@@ -55,23 +91,12 @@ std::string replaceFile(const std::string& path, const FileWriter& write) {
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     return writeDirectly(path, write);
   }
-  if (exists) {
-    // Through a symbolic link: the file it names is the one replaced.
-    const std::string real = os::realPath(path);
-    if (!real.empty()) target = real;
-  }
-  const std::size_t baseStart = os::fileNameStart(target);
-  const std::string dir = target.substr(0, baseStart);
-  const std::string base = target.substr(baseStart);
-
+  // Through a symbolic link (also one to a file not there yet): the file it
+  // names is the one written.
+  target = writeTarget(path);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = os::createNewDescriptor(temp, exists ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return reasonOf(errno);
-  }
-  if (fd < 0) return "no free name for a temporary file";
+  const int fd = createTemporaryBeside(target, exists ? 0600 : 0666, temp);
+  if (fd < 0) return errno == EEXIST ? "no free name for a temporary file" : reasonOf(errno);
   if (exists) os::setMode(fd, st.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {

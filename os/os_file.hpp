@@ -76,6 +76,14 @@ int renameReplacing(const std::string& from, const std::string& to);
 // ".." resolved; "" when it cannot be resolved.
 std::string realPath(const std::string& path);
 
+// What the symbolic link `path` (its last part) points to, as written in the
+// link; "" when `path` is not a symbolic link (always on Windows).
+std::string linkText(const std::string& path);
+
+// The longest file name the folder `dir` ("" for the current one) takes;
+// 255 when the system does not say.
+std::size_t nameLimit(const std::string& dir);
+
 // Whether two existing paths name the same file; nullopt when either does not
 // exist (or cannot be looked at).
 std::optional<bool> sameExistingFile(const std::string& a, const std::string& b);

@@ -70,6 +70,19 @@ std::string realPath(const std::string& path) {
   return out;
 }
 
+std::string linkText(const std::string& path) {
+  std::string text(4096, '\0');
+  const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= text.size()) return "";
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+std::size_t nameLimit(const std::string& dir) {
+  const long limit = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
 std::optional<bool> sameExistingFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};

@@ -118,6 +118,10 @@ int renameReplacing(const std::string& from, const std::string& to) {
   return -1;
 }
 
+std::string linkText(const std::string&) { return ""; }
+
+std::size_t nameLimit(const std::string&) { return 255; }
+
 std::string realPath(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path real = std::filesystem::canonical(path, ec);

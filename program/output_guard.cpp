@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "os/case_search.hpp"
+#include "os/file_replace.hpp"
 #include "os/os_file.hpp"
 #include "program/printable.hpp"
 
@@ -51,7 +52,9 @@ std::string describe(const NamedFile& f) { return f.role + " " + printableText(f
 
 bool sameFile(const std::string& a, const std::string& b) {
   if (const std::optional<bool> same = os::sameExistingFile(a, b)) return *same;
-  return resolvedPath(a) == resolvedPath(b);
+  // A name not there yet may be a link to a file not there yet either: what
+  // is compared is the file a write would reach.
+  return resolvedPath(writeTarget(a)) == resolvedPath(writeTarget(b));
 }
 
 std::optional<std::string> findOutputClash(const std::vector<NamedFile>& inputs,
@@ -62,7 +65,7 @@ std::optional<std::string> findOutputClash(const std::vector<NamedFile>& inputs,
     for (const NamedFile& in : inputs) {
       if (in.path.empty()) continue;
       if (sameFile(out.path, in.path) ||
-          (in.anyCase && sameIgnoringCase(resolvedPath(out.path), resolvedPath(in.path))))
+          (in.anyCase && sameIgnoringCase(resolvedPath(writeTarget(out.path)), resolvedPath(writeTarget(in.path)))))
         return describe(out) + " is the same file as " + describe(in) + ", which it would overwrite";
     }
     for (std::size_t j = 0; j < i; ++j) {

@@ -5,7 +5,8 @@
 // Two paths name the same file when both exist and are the same file (same
 // device and inode, through any symbolic links), or when at least one does not
 // exist yet and both resolve to the same absolute path (the folder resolved,
-// the last part compared as written). Outputs that exist and are neither
+// a symbolic link as the last part followed, also a dangling one, to the file
+// a write would create). Outputs that exist and are neither
 // regular files nor missing (a device such as /dev/null, a pipe, a terminal)
 // cannot be overwritten and are left out of the comparison.
 #pragma once
