@@ -73,11 +73,11 @@ std::vector<Case> cases() {
       {"blank at the end", "500,10,600,40,2\r\n-1\r\n ", {"blank-at-end"}, 2, "blank-at-end", 2, 1, 21,
        "instead of \"SIEG\""},
       // A leading comma: x1 is empty (0) and every number moves one place on.
-      {"empty number", ",500,10,600,40\r\n-1\r\n", {"colour-range", "empty-number", "finished-at-once", "passable"},
+      {"empty number", ",500,10,600,40\r\n-1\r\n", {"colour-range", "empty-number", "finished-at-once", "passable", "rows-outside", "under-panel"},
        1, "empty-number", 1, 1, 0, "reads as 0"},
       {"empty line inside a course", "500,10,600,40,2\r\n\r\n-1\r\n", {"empty-number", "input-past-end"}, 2,
        "empty-number", 1, 2, 17, "empty"},
-      {"tab between numbers", "500,10\t20,600,40,2\r\n-1\r\n", {"tab-joins"}, 1, "tab-joins", 1, 1, 4,
+      {"tab between numbers", "500,10\t20,600,40,2\r\n-1\r\n", {"rows-outside", "tab-joins"}, 1, "tab-joins", 1, 1, 4,
        "a tab does not separate numbers"},
       {"text after a number", "500,10,600,40,2x\r\n-1\r\n", {"ignored-text"}, 1, "ignored-text", 1, 1, 14,
        "\"x\" after the number is ignored"},
@@ -125,11 +125,73 @@ std::vector<Case> cases() {
       {"30 obstacles at the end of the file", repeat(ok, 30), {"no-terminator"}, 1, "no-terminator", 1, 30, 493,
        ""},
       {"29 obstacles and a terminator", repeat(ok, 29) + "-1\r\n", {}, 0},
+      // A line of four or six values: named at its own line, before what
+      // follows from it.
+      {"a line of four values", "500,10,600,40,2\r\n700,150,800,190\r\n900,10,950,40,2\r\n-1\r\n",
+       {"colour-range", "colour-range", "line-values", "no-terminator", "passable", "rows-outside", "under-panel"}, 1,
+       "line-values", 1, 2, 17, "line 2 holds 4 values"},
+      {"a line of six values", "500,10,600,40,2,7\r\n700,150,800,190,6\r\n-1\r\n",
+       {"input-past-end", "line-values"}, 2, "line-values", 1, 1, 0, "line 1 holds 6 values"},
+      {"a record over two lines", "500,10,600\r\n40,2\r\n-1\r\n", {"line-values", "line-values"}, 1,
+       "line-values", 1, 1, 0, "line 1 holds 3 values"},
+      {"-1 with values after it", "500,10,600,40,2\r\n-1,5,5,5,5\r\n900,0,901,1,2\r\n-1\r\n",
+       {"behind-finish", "colour-range", "colour-range", "finished-at-once", "line-values", "no-terminator", "passable",
+        "rows-outside", "under-panel", "under-panel"},
+       1, "line-values", 1, 2, 17, "line 2 holds the -1 that ends a course and 4 values more"},
+      // Obstacles the boat can never meet.
+      {"rows wholly below the screen", "500,200,600,240,2\r\n" + kTail, {"rows-outside"}, 1, "rows-outside", 1, 1,
+       0, "wholly outside the screen's rows 0..199"},
+      {"rows wholly above the screen", "500,-30,600,-1,2\r\n" + kTail, {"rows-outside"}, 1, "rows-outside", 1, 1, 0,
+       "never seen and never touched"},
+      {"rows partly off the screen", "500,-13,600,40,2\r\n" + kTail, {"rows-outside"}, 1, "rows-outside", 1, 1, 0,
+       "only rows 0..40 are seen"},
+      {"rows 0 and 199", "500,0,600,199,2\r\n" + kTail, {}, 0},
+      {"under the panel", "20,10,110,40,2\r\n" + kTail, {"under-panel"}, 1, "under-panel", 1, 1, 0,
+       "under the panel"},
+      {"partly under the panel", "20,10,111,40,2\r\n" + kTail, {}, 0},
+      {"behind the finish", "110,0,1500,30,2\r\n1492,100,1499,120,6\r\n-1\r\n", {"behind-finish"}, 1,
+       "behind-finish", 1, 2, 17, "can never be touched"},
+      {"just within reach of the finish", "110,0,1500,30,2\r\n1491,100,1499,120,6\r\n-1\r\n", {}, 0},
+      {"a buoy on the finish line", "110,0,1500,30,2\r\n1494,194,1500,199,6\r\n-1\r\n", {}, 0},
       {"table full in course 2", ok + "-1\r\n" + repeat(ok, 31), {"table-full"}, 2, "table-full", 2, 31, 531,
        "Course 2 exceeds 30 obstacle slots"},
   };
 }
 // clang-format on
+
+// Every problem names its line and column (1-based; a line ends at each LF).
+TEST(CourseTool, ProblemsNameTheirLineAndColumn) {
+  struct LineCase {
+    const char* name;
+    std::string bytes;
+    const char* kind;
+    std::uint64_t line, column;
+  };
+  const std::vector<LineCase> table = {
+      {"first byte", "600,10,500,40,2\r\n" + kTail, "trail", 1, 1},
+      {"third line", "500,10,600,40,2\r\n900,0,901,1,2\r\n600,10,500,40,2\r\n-1\r\n", "trail", 3, 1},
+      {"inside a line", "500,10,600,1E39,2\r\n-1\r\n", "overflow", 1, 12},
+      {"after leading blanks", "500,10,600,40,2\r\n   600,10,500,40,2\r\n-1\r\n", "trail", 2, 4},
+      {"LF only", "500,10,600,40,2\n-1\n", "lf-line-end", 1, 16},
+      {"a short line", "500,10,600,40,2\r\n700,150,800,190\r\n900,10,950,40,2\r\n-1\r\n", "line-values", 2, 1},
+      {"after Ctrl-Z", "500,10,600,40,2\r\n-1\r\n\x1a\r\nmore", "after-ctrl-z", 3, 1},
+      {"no file content", "", "no-course", 1, 1},
+  };
+  for (const LineCase& c : table) {
+    SCOPED_TRACE(c.name);
+    const CourseFileReport r = checkBytes(c.bytes);
+    const auto p =
+        std::find_if(r.problems.begin(), r.problems.end(), [&](const CourseProblem& q) { return q.kind == c.kind; });
+    ASSERT_NE(p, r.problems.end()) << formatReport(r);
+    EXPECT_EQ(p->line, c.line);
+    EXPECT_EQ(p->column, c.column);
+    const std::string where = "line " + std::to_string(c.line) + ", column " + std::to_string(c.column) + ", offset ";
+    EXPECT_NE(formatReport(r).find(where), std::string::npos) << formatReport(r);
+    EXPECT_NE(
+        formatReportJson(r).find("\"line\":" + std::to_string(c.line) + ",\"column\":" + std::to_string(c.column)),
+        std::string::npos);
+  }
+}
 
 TEST(CourseTool, ReportsEveryTrapAndError) {
   for (const Case& c : cases()) {
@@ -213,7 +275,8 @@ TEST(CourseTool, TextAndJsonReports) {
   const CourseFileReport r = checkBytes("600,10,500,40,2\r\n" + kTail);
   const std::string text = formatReport(r);
   EXPECT_NE(text.find("  course 1: 2 obstacles, length 901, offset 0\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  warning: course 1, record 1, offset 0: obstacle 1 (600,10 to 500,40)"), std::string::npos)
+  EXPECT_NE(text.find("  warning: course 1, record 1, line 1, column 1, offset 0: obstacle 1 (600,10 to 500,40)"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find(": 0 errors, 1 warning\n"), std::string::npos) << text;
   const std::string json = formatReportJson(r);

@@ -15,7 +15,7 @@ cd "$work"
 # LF line ends: said first and once; the other problems listed under it.
 tr -d '\r' <"$shipped" >lf.dat
 "$tool" check lf.dat >out.txt 2>&1; check "LF file: status (the consequences include an error)" 2 $?
-check "LF file: the cause is the first problem line" "  cause: offset 14: the line ends are LF only (152 of 152 line ends)" \
+check "LF file: the cause is the first problem line" "  cause: line 1, column 15, offset 14: the line ends are LF only (152 of 152 line ends)" \
   "$(grep -m1 -E '^  (cause|warning|error)' out.txt | cut -d: -f1-3)"
 check "LF file: said once" 1 "$(grep -c 'LF only' out.txt)"
 check "LF file: every other problem follows from it" \
@@ -32,7 +32,7 @@ print(c["kind"], len(c["problems"]), len(f["problems"]), f["mended"]["courses"])
 # A cause with a fault that is not its consequence: the trail stays on its own.
 printf '600,10,500,40,2\r\n900,0,901,1,2\n-1\n' >mixed.dat
 "$tool" check mixed.dat >out.txt 2>&1
-contains "mixed: the trail is not put under the cause" out.txt "  warning: course 1, record 1, offset 0: obstacle 1 (600,10 to 500,40)"
+contains "mixed: the trail is not put under the cause" out.txt "  warning: course 1, record 1, line 1, column 1, offset 0: obstacle 1 (600,10 to 500,40)"
 "$tool" fix mixed.dat -o mixed-fixed.dat >out.txt 2>&1; check "fix: what remains is a warning (status 1)" 1 $?
 contains "fix: lists what remains" out.txt "what remains, which fix cannot mend:"
 contains "fix: the trail remains" out.txt "x1 is larger than x2"
@@ -47,7 +47,7 @@ for f in blank noterm; do
 done
 contains "noterm: says the -1 was added" out.txt "ended course 1 with -1"
 "$tool" check noterm.dat >out.txt 2>&1
-contains "noterm: the cause first" out.txt "cause: offset 16: the file does not end directly after its last number"
+contains "noterm: the cause first" out.txt "cause: line 2, column 1, offset 16: the file does not end directly after its last number"
 
 # render: the only course of a one-course file, a strip per course, --aspect.
 "$tool" render noterm-fixed.dat -o one.png >out.txt 2>&1; check "render of a one-course file without --course" 0 $?

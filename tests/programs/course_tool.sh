@@ -45,12 +45,12 @@ check "JSON parses, eight courses" 0 $?
 printf '600,10,500,40,2\r\n900,0,901,1,2\r\n-1\r\n' >trail.dat
 printf '500,10,600\r\n' >cut.dat
 "$tool" check trail.dat >out.txt 2>&1; check "warnings only status" 1 $?
-contains "warning names course, record, offset" out.txt "warning: course 1, record 1, offset 0: obstacle 1 (600,10 to 500,40)"
+contains "warning names course, record, line, column, offset" out.txt "warning: course 1, record 1, line 1, column 1, offset 0: obstacle 1 (600,10 to 500,40)"
 "$tool" check cut.dat >out.txt 2>&1; check "error status" 2 $?
-contains "error message is the game's" out.txt "error: course 1, record 1, offset 0: Input past end of file"
+contains "error message is the game's" out.txt "error: course 1, record 1, line 1, column 1, offset 0: Input past end of file"
 "$tool" check trail.dat cut.dat "$shipped" >out.txt 2>&1; check "several files status" 2 $?
 "$tool" check --json trail.dat missing.dat >out.json 2>&1; check "missing file status" 2 $?
-contains "missing file: the game's message" out.json '"kind":"open","course":0,"record":0,"offset":0,"message":"File not found'
+contains "missing file: the game's message" out.json '"kind":"open","course":0,"record":0,"offset":0,"line":1,"column":1,"message":"File not found'
 
 # render: one picture of the whole course.
 "$tool" render "$shipped" --course 2 -o c2.png >out.txt 2>&1; check "render status" 0 $?
@@ -72,12 +72,28 @@ cmp -s own.dat "$shipped" && echo "ok: the course file is untouched" || { echo "
 # fix: LF-only line ends become CR LF, the reading before and after is shown.
 tr -d '\r' <"$shipped" >lf.dat
 "$tool" check lf.dat >out.txt 2>&1; check "LF-only file: check status" 2 $?
-contains "LF-only file: the cause is named first" out.txt "cause: offset 14: the line ends are LF only"
+contains "LF-only file: the cause is named first" out.txt "cause: line 1, column 15, offset 14: the line ends are LF only"
 "$tool" fix lf.dat -o fixed.dat >out.txt 2>&1; check "fix status" 0 $?
 contains "fix shows the reading before" out.txt "before: lf.dat as the game reads it"
 contains "fix shows the reading after" out.txt "after: fixed.dat as the game reads it"
 cmp -s fixed.dat "$shipped"; check "fix restores the CR LF file exactly" 0 $?
 "$tool" fix lf.dat >out.txt 2>&1; check "fix without -o status" 3 $?
+# What fix cannot mend: its totals worded as check words them, each problem
+# listed once after the reading of the mended file.
+while IFS='|' read -r name bytes totals status; do
+  printf "$bytes" >case.dat
+  "$tool" fix case.dat -o case-fixed.dat >out.txt 2>&1; check "fix $name: status" "$status" $?
+  contains "fix $name: totals" out.txt "case-fixed.dat: $totals"
+  "$tool" check case-fixed.dat >check.txt 2>&1
+  grep -o 'line [0-9]*, column [0-9]*, offset [0-9]*: [a-zA-Z]*' check.txt >places.txt
+  while read -r place; do
+    check "fix $name: listed once: $place" 1 "$(sed -n '/^after:/,$p' out.txt | grep -c "$place")"
+  done <places.txt
+done <<'EOF'
+an error and a warning|600,10,500,40,2\n-1\n500,10,600,1E39,2\n-1\n|1 error, 1 warning|2
+two warnings|600,10,500,40,2\n700,10,650,40,2\n-1\n|0 errors, 2 warnings|1
+nothing left|500,10,600,40,2\n-1\n|no problems remain|0
+EOF
 
 # The shipped file with its replay, through the game's own command line.
 if [ -n "${MAREVOL:-}" ]; then

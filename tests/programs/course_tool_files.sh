@@ -95,7 +95,7 @@ fi
 tr -d '\r' <course.dat >big-lf.dat
 head -c 20000000 /dev/zero | tr '\0' ' ' >>big-lf.dat
 "$MAREVOL_COURSE" check big-lf.dat >out.txt 2>&1
-contains "20 MB file: its cause" out.txt "cause: offset 14: the line ends are LF only (152 of 152 line ends)"
+contains "20 MB file: its cause" out.txt "cause: line 1, column 15, offset 14: the line ends are LF only (152 of 152 line ends)"
 
 # The findings need a temporary folder: a TMPDIR that names none is said so.
 TMPDIR="$PWD/no-such-folder" "$MAREVOL_COURSE" check one.dat >out.txt 2>&1

@@ -44,7 +44,7 @@ struct RecordSpan {
 
 // Where a problem comes from. Problems at one offset are reported in this
 // order, and by the order they were found within one source.
-enum Source { kWalk, kLoader, kText, kLineEnd, kObstacle, kLeftover, kAfterCtrlZ, kNoCourse };
+enum Source { kLines, kWalk, kLoader, kText, kLineEnd, kObstacle, kLeftover, kAfterCtrlZ, kNoCourse };
 
 class Checker {
  public:
@@ -64,7 +64,9 @@ class Checker {
   // `course` (all of them when it is -1); later problems lie beyond them in
   // the file.
   void release(int course);
-  void count(const CourseProblem& p) {
+  // The problem's line and column, then counted.
+  void count(CourseProblem& p) {
+    placeInLines(p);
     (p.severity == Severity::Error ? summary_.errors : summary_.warnings) += 1;
     summary_.firstOffset.emplace(p.kind, p.offset);
   }
@@ -80,6 +82,7 @@ class Checker {
     const float v = file.readCourseNumber();
     rec.numbers.back().end = file.offset();
     checkNumberText(rec, rec.numbers.size() - 1);
+    noteLineValue(rec, span.start, v);
     return v;
   }
 
@@ -131,6 +134,26 @@ class Checker {
     int record = 0;
     std::string example;
   } lineEnds_;
+  // Lines and columns (1-based) of offsets asked for mostly in rising order.
+  struct LineCursor {
+    std::uint64_t offset = 0, line = 1, lineStart = 0;
+  };
+  // Moves `c` to `offset`; returns its line, and sets `lineStart`.
+  std::uint64_t lineOf(LineCursor& c, std::uint64_t offset);
+  void placeInLines(CourseProblem& p);
+  LineCursor placed_;
+  // The values the game reads on each line of the file: a line holds five (an
+  // obstacle) or one -1 (the end of a course).
+  void noteLineValue(const RecordSpan& rec, std::uint64_t start, float value);
+  void finishLineValues();
+  LineCursor valueCursor_;
+  struct LineValues {
+    std::uint64_t line = 0, start = 0;
+    int course = 0, record = 0;
+    std::size_t count = 0, written = 0;  // values; values with text of their own
+    float first = 0;
+  } lineValues_;
+  bool bareLf_ = false;  // an LF-only line end was read: lines do not hold the records
   bool walkFailed_ = false;
   int blankAtEndCourse_ = 0;  // the load that found only an empty line
 };

@@ -54,6 +54,11 @@ CheckSummary Checker::run() {
   readable_ = bytes_.find(kCtrlZ, 0);
 
   walk();
+  // A line the reading stopped in is not complete: the error says why.
+  if (walkFailed_)
+    lineValues_.count = 0;
+  else
+    finishLineValues();
   commitCourseText(true);
   finishLineEnds();
   finishLoader();
@@ -63,15 +68,15 @@ CheckSummary Checker::run() {
   if (summary_.courses == 0 && summary_.endsInVictory)
     warn(kNoCourse, "no-course", 0, 0, 0, "the file holds no course: the game ends in victory before the first frame");
   if (!sameAsLoader_) {
-    const CourseProblem mismatch{Severity::Error,
-                                 "loader-mismatch",
-                                 0,
-                                 0,
-                                 0,
-                                 "the checker's reading of the file differs from the game's loader (" +
-                                     std::to_string(loader_->loaded()) + " courses loaded" +
-                                     (loader_->error() ? ", then \"" + *loader_->error() + "\"" : std::string()) +
-                                     "): please report this"};
+    CourseProblem mismatch{Severity::Error,
+                           "loader-mismatch",
+                           0,
+                           0,
+                           0,
+                           "the checker's reading of the file differs from the game's loader (" +
+                               std::to_string(loader_->loaded()) + " courses loaded" +
+                               (loader_->error() ? ", then \"" + *loader_->error() + "\"" : std::string()) +
+                               "): please report this"};
     // At offset 0 it goes before every problem of a course read completely.
     if (released_) {
       count(mismatch);

@@ -33,6 +33,9 @@ struct CourseProblem {
   int record = 0;
   std::uint64_t offset = 0;
   std::string message;
+  // Where the offset lies in the file's text, both 1-based: lines end at each
+  // LF, columns count bytes.
+  std::uint64_t line = 0, column = 0;
 };
 
 // One obstacle as the game reads it.

@@ -126,6 +126,7 @@ void Diagnosis::mendAll(const std::string& path) {
     RootCause step;
     step.kind = kind;
     step.message = causeMessage(kind, current, *bytes, step.offset);
+    bytes->lineAndColumn(step.offset, step.line, step.column);
     step.mend = *mend;
     step.step = static_cast<std::uint8_t>(steps_.size() + 1);
     steps_.push_back(step);
@@ -206,8 +207,8 @@ void Diagnosis::writeText(std::ostream& out) const {
   file.eachCourse([&](const CheckedCourse& c) { out << "  " << courseLine(c) << "\n"; });
   std::size_t followed = 0;
   for (const RootCause& cause : causes_) {
-    out << "  cause: offset " << cause.offset << ": " << cause.message << "; marevol-course fix mends it ("
-        << cause.mend << ")\n";
+    out << "  cause: line " << cause.line << ", column " << cause.column << ", offset " << cause.offset << ": "
+        << cause.message << "; marevol-course fix mends it (" << cause.mend << ")\n";
     eachExplained([&](const CourseProblem& p, std::size_t, std::uint8_t step) {
       // The cause itself is said above.
       if (step == cause.step && p.kind != cause.kind) out << "    follows from it: " << problemLine(p) << "\n";
@@ -241,6 +242,7 @@ void Diagnosis::writeJson(std::ostream& out) const {
     for (std::size_t c = 0; c < causes_.size(); ++c) {
       const RootCause& cause = causes_[c];
       o << (c ? "," : "") << "{\"kind\":" << JsonLine::quoted(cause.kind) << ",\"offset\":" << cause.offset
+        << ",\"line\":" << cause.line << ",\"column\":" << cause.column
         << ",\"message\":" << JsonLine::quoted(cause.message) << ",\"mend\":" << JsonLine::quoted(cause.mend)
         << ",\"problems\":[";
       bool first = true;

@@ -33,9 +33,10 @@ struct RootCause {
   std::string kind;          // a kMendKinds entry
   std::string message;       // the fault, said once
   std::uint64_t offset = 0;  // where it first shows
-  std::string mend;          // what `fix` does about it
-  std::size_t follows = 0;   // problems that follow from it, its own included
-  std::uint8_t step = 0;     // the mend that takes them away (1-based)
+  std::uint64_t line = 0, column = 0;
+  std::string mend;         // what `fix` does about it
+  std::size_t follows = 0;  // problems that follow from it, its own included
+  std::uint8_t step = 0;    // the mend that takes them away (1-based)
 };
 
 class Diagnosis {

@@ -46,6 +46,16 @@ std::uint64_t FileBytes::find(unsigned char b, std::uint64_t from) {
   return size_;
 }
 
+void FileBytes::lineAndColumn(std::uint64_t offset, std::uint64_t& line, std::uint64_t& column) {
+  line = 1;
+  std::uint64_t lineStart = 0;
+  for (std::uint64_t lf = find('\n', 0); lf < offset && lf < size_; lf = find('\n', lf + 1)) {
+    ++line;
+    lineStart = lf + 1;
+  }
+  column = offset - lineStart + 1;
+}
+
 std::string FileBytes::readFailure() {
   return std::string("reading failed: ") + (errno != 0 ? std::strerror(errno) : "the file became shorter");
 }

@@ -44,6 +44,9 @@ class FileBytes {
   }
   // The first offset at or after `from` that holds `b`, or size().
   std::uint64_t find(unsigned char b, std::uint64_t from);
+  // The line and column (both 1-based; lines end at each LF, columns count
+  // bytes) of `offset`.
+  void lineAndColumn(std::uint64_t offset, std::uint64_t& line, std::uint64_t& column);
   // Hands the bytes [from, to) to `take` piece by piece (std::string_view);
   // "" or the reason reading failed.
   template <typename Take>

@@ -217,15 +217,14 @@ int render(const std::vector<std::string>& args) {
   return 0;
 }
 
-void summary(std::ostream& out, const CourseFileReport& r) {
+// The courses, and (with `problems`) the errors and the LF-only line ends.
+void summary(std::ostream& out, const CourseFileReport& r, bool problems) {
   for (const CheckedCourse& c : r.courses)
     out << "    course " << c.number << ": " << c.obstacles.size()
         << (c.obstacles.size() == 1 ? " obstacle" : " obstacles") << ", length " << c.length
         << (c.terminated ? "" : ", no -1") << "\n";
   for (const CourseProblem& p : r.problems)
-    if (p.severity == Severity::Error || p.kind == "lf-line-end")
-      out << "    " << (p.severity == Severity::Error ? "error" : "warning") << " at offset " << p.offset << ": "
-          << p.message << "\n";
+    if (problems && (p.severity == Severity::Error || p.kind == "lf-line-end")) out << "    " << problemLine(p) << "\n";
   if (r.courses.empty() && r.errorCount() == 0) out << "    no course\n";
 }
 
@@ -302,17 +301,18 @@ int fix(const std::vector<std::string>& args) {
   const CourseFileReport after = checkCourseFile(fa.out);
   std::cout << "before: " << fa.file << " as the game reads it: " << before.courses.size()
             << (before.courses.size() == 1 ? " course" : " courses") << "\n";
-  summary(std::cout, before);
+  summary(std::cout, before, true);
   std::cout << "rewrote " << changed << (changed == 1 ? " line end" : " line ends") << " as CR LF\n";
   for (const std::string& m : mends) std::cout << m << "\n";
   std::cout << "after: " << fa.out << " as the game reads it: " << after.courses.size()
             << (after.courses.size() == 1 ? " course" : " courses") << "\n";
-  summary(std::cout, after);
+  // What remains is listed once, below.
+  summary(std::cout, after, false);
   if (after.problems.size() > 0) {
     std::cout << "what remains, which fix cannot mend:\n";
-    for (const CourseProblem& p : after.problems)
-      std::cout << "    " << severityName(p.severity) << " at offset " << p.offset << ": " << p.message << "\n";
-    std::cout << fa.out << ": " << after.errorCount() << " errors, " << after.warningCount() << " warnings\n";
+    for (const CourseProblem& p : after.problems) std::cout << "    " << problemLine(p) << "\n";
+    std::cout << fa.out << ": " << plural(after.errorCount(), "error", "errors") << ", "
+              << plural(after.warningCount(), "warning", "warnings") << "\n";
   } else {
     std::cout << fa.out << ": no problems remain\n";
   }

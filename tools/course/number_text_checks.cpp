@@ -1,5 +1,6 @@
 // The checks of each number's text as the file holds it: tabs that join
 // digits, empty numbers, text the reader ignores, and LF-only line ends.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -72,6 +73,7 @@ void Checker::checkNumberText(const RecordSpan& rec, std::size_t k) {
           lineEnds_.example.clear();  // filled below from the whole text's start
         }
         lineEnds_.count += lfPending;
+        bareLf_ = true;
         lfPending = 0;
       }
       before = true;
@@ -135,6 +137,51 @@ void Checker::finishLineEnds() {
                        : std::string()) +
                   ": write the line ends as CR LF (marevol-course fix)"});
   lineEnds_.count = 0;
+}
+
+std::uint64_t Checker::lineOf(LineCursor& c, std::uint64_t offset) {
+  if (offset < c.offset) c = LineCursor{};
+  for (;;) {
+    const std::uint64_t lf = bytes_.find('\n', c.offset);
+    if (lf >= offset || lf >= bytes_.size()) break;
+    ++c.line;
+    c.lineStart = c.offset = lf + 1;
+  }
+  c.offset = std::max(c.offset, std::min<std::uint64_t>(offset, bytes_.size()));
+  return c.line;
+}
+
+void Checker::placeInLines(CourseProblem& p) {
+  p.line = lineOf(placed_, p.offset);
+  p.column = p.offset - placed_.lineStart + 1;
+}
+
+void Checker::noteLineValue(const RecordSpan& rec, std::uint64_t start, float value) {
+  const std::uint64_t line = lineOf(valueCursor_, start);
+  if (line != lineValues_.line) {
+    finishLineValues();
+    lineValues_ = LineValues{line, start, rec.course, rec.record, 0, 0, value};
+  }
+  ++lineValues_.count;
+  const unsigned char first = bytes_.at(start);
+  if (!isSeparatorByte(first)) ++lineValues_.written;
+}
+
+void Checker::finishLineValues() {
+  const LineValues v = lineValues_;
+  lineValues_.count = 0;
+  // A line of empty numbers only is an empty line (its own warning); after
+  // an LF-only line end the lines no longer hold what the game reads.
+  if (v.count == 0 || v.written == 0 || bareLf_) return;
+  if ((v.count == 5 && v.first != -1) || (v.count == 1 && v.first == -1)) return;
+  warn(kLines, "line-values", v.course, v.record, v.start,
+       "line " + std::to_string(v.line) + " holds " +
+           (v.first == -1 && v.count > 1
+                ? "the -1 that ends a course and " + plural(v.count - 1, "value", "values") + " more"
+                : plural(v.count, "value", "values")) +
+           ": a line holds an obstacle's five (x1, y1, x2, y2, colour) or the -1 that ends a course; the game "
+           "reads five values a record whatever the lines, so the values after this line fall into other places "
+           "than the lines show");
 }
 
 }  // namespace marevol::checker

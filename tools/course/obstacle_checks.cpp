@@ -22,6 +22,8 @@ namespace {
 
 // The largest horizontal movement of one frame (target speed 12).
 constexpr int kMaxStep = 12;
+// The water's left edge: the course's x left of it is cut to it before drawing.
+constexpr int kWaterLeft = 110;
 
 const char* const kColourNames[16] = {"black (shows as light cyan in the race)",
                                       "blue",
@@ -47,6 +49,7 @@ const char* const kColourNames[16] = {"black (shows as light cyan in the race)",
 struct StartFootprint {
   std::array<std::array<std::pair<int, int>, 6>, 8> probes{};
   int hullX1 = 0, hullY1 = 0, hullX2 = 0, hullY2 = 0;  // bounding box of the hull's pixels
+  int reachX = 0;  // the furthest screen x of a probe point or the hull, whatever the heading
 };
 
 const StartFootprint& startFootprint() {
@@ -65,6 +68,9 @@ const StartFootprint& startFootprint() {
           f.hullX1 = std::min(f.hullX1, x), f.hullX2 = std::max(f.hullX2, x);
           f.hullY1 = std::min(f.hullY1, y), f.hullY2 = std::max(f.hullY2, y);
         }
+    f.reachX = f.hullX2;
+    for (const auto& heading : f.probes)
+      for (const auto& point : heading) f.reachX = std::max(f.reachX, point.first);
     return f;
   }();
   return fp;
@@ -153,14 +159,48 @@ void Checker::checkObstacles(const CheckedCourse& c) {
         break;
       }
     }
+    bool outside16 = false;
     for (float y : {o.y1, o.y2}) {
       if (outside(y)) {
+        outside16 = true;
         warn(kObstacle, "coordinate-range", c.number, record, o.offset,
              who + ": y " + numberText(y) + " is outside the screen's 16-bit coordinates -32768..32767; the " +
                  "game clamps it there");
         break;
       }
     }
+
+    // Parts the boat can never meet: rows off the screen, the water left of
+    // x 110 (under the panel), and the course beyond where the race ends.
+    const float top = std::min(o.y1, o.y2), bottom = std::max(o.y1, o.y2);
+    if (outside16) {
+      // said above
+    } else if (bottom < 0 || top > kScreenHeight - 1)
+      warn(kObstacle, "rows-outside", c.number, record, o.offset,
+           who + ": it lies wholly outside the screen's rows 0.." + std::to_string(kScreenHeight - 1) +
+               ": it is never seen and never touched");
+    else if (top < 0 || bottom > kScreenHeight - 1)
+      warn(kObstacle, "rows-outside", c.number, record, o.offset,
+           who + ": its rows beyond 0.." + std::to_string(kScreenHeight - 1) + " are off the screen: only rows " +
+               numberText(std::max(top, 0.0f)) + ".." +
+               numberText(std::min(bottom, static_cast<float>(kScreenHeight - 1))) + " are seen or touched");
+    if (std::max(o.x1, o.x2) <= kWaterLeft)
+      warn(kObstacle, "under-panel", c.number, record, o.offset,
+           who + ": it lies wholly left of x " + std::to_string(kWaterLeft) +
+               ", under the panel: the game shows it only as a one-pixel column at x " + std::to_string(kWaterLeft) +
+               ", the water's left edge, and the boat never reaches it");
+    // The boat's probes meet course x up to about the last scroll before the
+    // finish plus reachX (one more for the rounding of the drawn edge).
+    const long double reach = static_cast<long double>(c.length) - kFinishReach + fp.reachX + 1;
+    // (An obstacle that reaches the finish line marks it, as the default
+    // courses' buoys do: it is meant to be seen there, not met.)
+    if (static_cast<long double>(std::min(o.x1, o.x2)) > reach && std::max(o.x1, o.x2) < c.length)
+      warn(kObstacle, "behind-finish", c.number, record, o.offset,
+           who + ": it lies behind the finish: the course is finished once the boat's start has come within " +
+               std::to_string(kFinishReach) + " of its length " + numberText(c.length) +
+               ", before any part of the boat can meet course x beyond " + numberText(static_cast<float>(reach)) +
+               ": it is drawn but can never be touched (start it at x " + numberText(static_cast<float>(reach)) +
+               " or before for the boat to meet it, or let it reach the finish line to mark it)");
 
     if (!passable(colour)) {
       const Screen alone = drawAlone(o, 0);

@@ -14,6 +14,9 @@ std::string place(const CourseProblem& p) {
   std::string s;
   if (p.course > 0) s += "course " + std::to_string(p.course);
   if (p.record > 0) s += (s.empty() ? "" : ", ") + std::string("record ") + std::to_string(p.record);
+  if (p.line > 0)
+    s += (s.empty() ? "" : ", ") + std::string("line ") + std::to_string(p.line) + ", column " +
+         std::to_string(p.column);
   s += (s.empty() ? "" : ", ") + std::string("offset ") + std::to_string(p.offset);
   return s;
 }
@@ -100,6 +103,8 @@ void writeReportJson(std::ostream& out, const ReportSource& report, const std::f
                .fieldInt("course", p.course)
                .fieldInt("record", p.record)
                .fieldInt("offset", static_cast<std::int64_t>(p.offset))
+               .fieldInt("line", static_cast<std::int64_t>(p.line))
+               .fieldInt("column", static_cast<std::int64_t>(p.column))
                .field("message", p.message)
                .finish();
     first = false;

@@ -96,6 +96,8 @@ void ReportSpool::problem(const CourseProblem& p) {
   putValue(problems_, problemsPath_, p.course);
   putValue(problems_, problemsPath_, p.record);
   putValue(problems_, problemsPath_, p.offset);
+  putValue(problems_, problemsPath_, p.line);
+  putValue(problems_, problemsPath_, p.column);
   putText(problems_, problemsPath_, p.message);
 }
 
@@ -127,7 +129,8 @@ bool ReportSpool::Reader::next(CourseProblem& p) {
     return true;
   }
   return getValue(file_, p.severity) && getText(file_, p.kind) && getValue(file_, p.course) &&
-         getValue(file_, p.record) && getValue(file_, p.offset) && getText(file_, p.message);
+         getValue(file_, p.record) && getValue(file_, p.offset) && getValue(file_, p.line) &&
+         getValue(file_, p.column) && getText(file_, p.message);
 }
 
 }  // namespace marevol

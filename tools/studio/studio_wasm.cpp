@@ -6,6 +6,7 @@
 // valid until the next call.
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,20 @@ const char* studio_check(const char* bytes, int length) {
   result = json.str();
   return result.c_str();
 }
+
+// The file with every mend that `marevol-course fix` makes (LF-only line ends
+// as CR LF, blanks after the last number, a last course without -1); null
+// when none applies. studio_fixed_length() gives its length.
+const char* studio_fix(const char* bytes, int length) {
+  putFile(bytes, length);
+  result.clear();
+  const Diagnosis d(kCoursePath);
+  if (!d.mendedFile()) return nullptr;
+  std::ifstream in(d.mendedFile()->string(), std::ios::binary);
+  result.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result.data();
+}
+int studio_fixed_length() { return static_cast<int>(result.size()); }
 
 // The obstacles of every course as the game reads them:
 // [[[x1,y1,x2,y2,colour],...],...].
