@@ -42,7 +42,7 @@ target_link_libraries(marevol_studio PRIVATE marevol_core marevol_warnings)
 target_link_options(marevol_studio PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createStudio -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
-  "-sEXPORTED_FUNCTIONS=['_studio_check','_studio_courses','_studio_paint','_studio_picture_width','_studio_picture_height','_studio_display_rgb','_studio_solve','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_studio_check','_studio_courses','_studio_paint','_studio_picture_width','_studio_picture_height','_studio_display_rgb','_studio_solve','_studio_fix','_studio_fixed_length','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8']")
 
 set(MAREVOL_SITE_DIR ${CMAKE_BINARY_DIR}/site)

@@ -56,6 +56,8 @@ export function dragged(mode, o, dx, dy) {
   return { x2: Math.max(o.x1, o.x2 + x), y2: Math.max(o.y1, Math.min(HEIGHT - 1, o.y2 + y)) };
 }
 
+const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
+
 class Studio {
   static async load(url = 'marevol_studio.js') {
     await new Promise((resolve, reject) => {
@@ -93,6 +95,14 @@ class Studio {
     });
   }
   rgb(colour) { return this.m._studio_display_rgb(colour); }
+  // The file as `marevol-course fix` mends it, or null when nothing applies.
+  fix(text) {
+    return this.withBytes(text, (p, n) => {
+      const at = this.m._studio_fix(p, n);
+      if (!at) return null;
+      return new TextDecoder().decode(this.m.HEAPU8.slice(at, at + this.m._studio_fixed_length()));
+    });
+  }
 }
 
 export class Editor {
@@ -152,6 +162,7 @@ export class Editor {
   // The courses changed (an edit, an undo or redo, an open): the picture, the
   // findings, the solution's button and the kept work follow.
   changed() {
+    this.opened = null;  // the opened file's own findings give way to the live ones
     this.refresh();
     this.keepWork();
     this.showSolution();
@@ -384,6 +395,10 @@ export class Editor {
 
     this.$('#editor-delete').addEventListener('click', () => this.deleteSelected());
     this.$('#editor-undo').addEventListener('click', () => this.undo());
+    this.$('#editor-mend').addEventListener('click', () => {
+      const o = this.opened;
+      if (o?.fixed) this.open(o.fixed, `${o.name}, mended`, { saved: false });
+    });
     this.$('#editor-redo').addEventListener('click', () => this.redo());
     document.addEventListener('keydown', (e) => this.onKey(e));
     this.$('#editor-restore-yes').addEventListener('click', () => this.restoreKeptWork());
@@ -431,16 +446,24 @@ export class Editor {
     });
   }
 
-  // Loads a course file's text: its courses as the game reads them.
-  open(text, name = 'the file') {
+  // Loads a course file's text: its courses as the game reads them. Until the
+  // next edit the findings are those of the file as opened (the root cause
+  // first), with the mend that `marevol-course fix` makes when one applies.
+  open(text, name = 'the file', { saved = true } = {}) {
     const read = this.studio.courses(text);
+    this.opened = null;
     this.edit(() => {
       this.courses = this.readCourses(text);
       this.current = 0;
       this.selected = -1;
     });
-    this.savedText = this.text();
+    if (saved) this.savedText = this.text();
     this.keepWork();
+    const report = this.studio.check(text);
+    if (report.problems.length > 0) {
+      this.opened = { name, report, fixed: this.studio.fix(text) };
+      this.showFindings();
+    }
     const problems = this.studio.check(text);
     this.tell(`Opened ${name}: ${read.length} course${read.length === 1 ? '' : 's'} as the game reads it` +
       (problems.errors > 0 ? ` (it has ${problems.errors} error${problems.errors === 1 ? '' : 's'}: ` +
@@ -488,14 +511,24 @@ export class Editor {
   }
 
   showFindings() {
-    const r = this.report;
+    const opened = this.opened;
+    const r = opened ? opened.report : this.report;
     const items = [];
-    for (const cause of r.causes || []) items.push(['cause', cause.message]);
+    if (opened) {
+      items.push(['file', `${opened.name} as opened: ${count(r.errors, 'error')}, ${count(r.warnings, 'warning')}` +
+        (opened.fixed ? '; "Mend it" makes the mends of marevol-course fix' : '') +
+        ' (the courses shown are what the game reads)']);
+    }
+    const place = (p) => `${opened && p.course > 0 ? `course ${p.course}, ` : ''}line ${p.line}, column ${p.column}` +
+      `${p.record > 0 ? ` (record ${p.record})` : ''}: `;
+    for (const cause of r.causes || []) items.push(['cause', `line ${cause.line}, column ${cause.column}: ${cause.message}`]);
     for (const p of r.problems) {
-      if (p.course !== 0 && p.course !== this.current + 1) continue;
-      items.push([p.severity, `${p.record > 0 ? `record ${p.record}: ` : ''}${p.message}`]);
+      if (!opened && p.course !== 0 && p.course !== this.current + 1) continue;
+      items.push([p.severity, `${place(p)}${p.message}`]);
     }
     if (items.length === 0) items.push(['ok', 'no problems: the game reads this course as drawn']);
+    const mend = this.$('#editor-mend');
+    if (mend) mend.hidden = !opened?.fixed;
     this.findings.replaceChildren(...items.map(([kind, text]) => {
       const li = document.createElement('li');
       li.className = kind;
