@@ -70,4 +70,16 @@ for args in "--tries 0" "--course 4" "--seed x" "--bogus" "-o"; do
   check "solve $args: usage status" 3 $?
 done
 "$MAREVOL_COURSE" solve >out.txt 2>&1; check "solve without FILE" 3 $?
+# The histories searched at once follow the cores the tool may use: on one
+# core one at a time (eight at once there only take eight times the memory).
+while read -r cores jobs; do
+  command -v taskset >/dev/null && taskset -c "$cores" true 2>/dev/null || continue
+  taskset -c "$cores" "$MAREVOL_COURSE" solve "$held" --course 2 >out.txt 2>&1
+  contains "on cores $cores: $jobs at once" out.txt "each (seed 1; $jobs at a time)"
+  taskset -c "$cores" "$MAREVOL_COURSE" solve "$held" --course 2 --jobs 3 >out.txt 2>&1
+  contains "on cores $cores: --jobs 3 is kept" out.txt "each (seed 1; 3 at a time)"
+done <<'EOF'
+0 1
+0,1 2
+EOF
 exit $fail

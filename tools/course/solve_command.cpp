@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "os/file_replace.hpp"
+#include "os/os_cpu.hpp"
 #include "platform/script.hpp"
 #include "program/printable.hpp"
 #include "program/trace.hpp"
@@ -53,7 +54,9 @@ bool parseNumber(const std::string& text, long min, long max, long& out) {
 }
 
 bool parseArgs(const std::vector<std::string>& args, SolveArgs& sa, std::string& error) {
-  sa.options.jobs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // One history a usable core: on one core, one at a time (each search holds
+  // its beam's boats; eight at once on one core only take eight times the memory).
+  sa.options.jobs = std::clamp<std::size_t>(os::usableCores(), 1, 8);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](long min, long max, const char* what, long& out) {
@@ -212,7 +215,7 @@ int solveCommand(const std::vector<std::string>& args) {
   if (!sa.json)
     std::cout << sa.file << ": " << plural(sa.course > 0 ? 1 : report.courses.size(), "course", "courses") << ", "
               << plural(static_cast<std::size_t>(sa.options.tries), "wind history", "wind histories") << " each (seed "
-              << sa.options.seed << ")\n"
+              << sa.options.seed << "; " << sa.options.jobs << " at a time)\n"
               << std::flush;
   int status = 0, won = 0, solved = 0;
   std::string coursesJson;
