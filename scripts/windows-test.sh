@@ -97,6 +97,50 @@ course_here=0 same "zip-replay" "$native/marevol" "$z/marevol-windows/marevol.co
 same "zip-course-check" "$native/marevol-course" "$z/marevol-windows/marevol-course.exe" check marevol.dat
 echo "windows-test: the unpacked zip took $((SECONDS - start)) s"
 
+# --- the programs' icon and version information -----------------------------
+version=$(sed -n 's/^project(marevol VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+resources=$(python3 "$root/tests/programs/data/pe_resources.py" "$z/marevol-windows/marevol.exe")
+grep -qx 'icon-sizes 16 32 48 256' <<<"$resources" || fail "marevol.exe: no icon of 16 to 256 pixels: $resources"
+grep -qx "version FileVersion=$version" <<<"$resources" || fail "marevol.exe: no FileVersion $version: $resources"
+grep -qx 'version ProductName=MAREVOL II' <<<"$resources" || fail "marevol.exe: no ProductName: $resources"
+echo "windows-test: marevol.exe carries $(grep -c . <<<"$resources") resource facts ($(grep '^icon-sizes' <<<"$resources"))"
+
+# --- the installer, silently in and out --------------------------------------
+# /S installs without a question; /D= (last, unquoted) names the folder. The
+# installed game plays from another folder on the course file beside it; the
+# uninstaller takes every file, the Start-menu entry and the uninstall entry
+# away again (wineserver -w waits for its copy that does the work).
+start=$SECONDS
+setup=$root/build-windows/marevol-setup.exe
+inst=$work/installed
+menu_entry() { find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/MAREVOL II/MAREVOL II.lnk' 2>/dev/null | head -n 1 || true; }
+if [ ! -f "$setup" ]; then
+  fail "no installer ($setup)"
+else
+  wine "$setup" /S "/D=$(winepath -w "$inst")" >"$work/setup.out" 2>&1 || fail "installer: status $?"
+  wineserver -w
+  missing=""
+  for f in marevol.exe marevol.com marevol-course.exe marevol.dat README.txt uninstall.exe \
+           replays/course-1.script replays/all.script licences/marevol.txt licences/SDL2.txt; do
+    [ -f "$inst/$f" ] || missing="$missing $f"
+  done
+  [ -z "$missing" ] || fail "installer: missing$missing"
+  [ -n "$(menu_entry)" ] || fail "installer: no Start-menu entry"
+  wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\marevol' /v UninstallString \
+    >"$work/reg.out" 2>&1 || fail "installer: no uninstall entry"
+  course_here=0 same "installed-replay" "$native/marevol" "$inst/marevol.com" \
+    --headless --script "$root/data/replays/course-1.script" --quiet "${game_outputs[@]}"
+  wine "$inst/uninstall.exe" /S >"$work/uninstall.out" 2>&1 || fail "uninstaller: status $?"
+  wineserver -w
+  left=$(find "$inst" 2>/dev/null | head -n 5 || true)
+  [ -z "$left" ] || fail "uninstaller: left $left"
+  [ -z "$(menu_entry)" ] || fail "uninstaller: the Start-menu entry stays"
+  if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\marevol' >/dev/null 2>&1; then
+    fail "uninstaller: the uninstall entry stays"
+  fi
+fi
+echo "windows-test: the installer went in and out in $((SECONDS - start)) s"
+
 # --- generated sessions ------------------------------------------------------
 # Random keys, clock starts and busy-wait numbers; some type a course file name
 # at the prompt in other letter case, and some record themselves.

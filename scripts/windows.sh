@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with mingw-w64, tested under wine, packed
-# as build-windows/marevol-windows.zip.
+# as build-windows/marevol-windows.zip and as an installer,
+# build-windows/marevol-setup.exe (NSIS).
 #   scripts/windows.sh          install the tools, build, pack the zip
 #   scripts/windows.sh --test   the same, then the tests under wine (see
 #                               scripts/windows-test.sh)
@@ -20,7 +21,7 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 pkgs=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 cmake make dpkg-dev xz-utils zip unzip
-      ca-certificates)
+      ca-certificates nsis)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -136,6 +137,13 @@ licence GPL-3 /usr/share/common-licenses/GPL-3
 licence mingw-w64-runtime /usr/share/doc/mingw-w64-x86-64-dev/copyright
 (cd "$out" && zip -q -r -X marevol-windows.zip marevol-windows)
 echo "windows.sh: $out/marevol-windows.zip ($(stat -c %s "$out/marevol-windows.zip") bytes)"
+
+# --- the installer -------------------------------------------------------------
+rm -f "$out/marevol-setup.exe"
+version=$(sed -n 's/^project(marevol VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$cross/windows/marevol.ico" \
+  -DOUT="$out/marevol-setup.exe" scripts/windows/marevol.nsi
+echo "windows.sh: $out/marevol-setup.exe ($(stat -c %s "$out/marevol-setup.exe") bytes)"
 
 if [ "${1:-}" = "--test" ]; then
   exec "$root/scripts/windows-test.sh"
