@@ -5,6 +5,7 @@ if(MAREVOL_TESTS AND TARGET marevol_sdl)
   add_executable(marevol_sdl_tests
     tests/sdl/test_controller.cpp
     tests/sdl/test_picture_scaler.cpp
+    tests/sdl/test_settings_store.cpp
     tests/sdl/test_window_icon.cpp
     tests/sdl/test_window_parts.cpp)
   target_link_libraries(marevol_sdl_tests PRIVATE marevol_sdl marevol_support marevol_warnings GTest::gtest GTest::gtest_main)
@@ -14,7 +15,7 @@ endif()
 # The desktop's own window tests, run like the other whole-program tests:
 # key help and notes in the title, key repeat and pausing, opening sizes, sound.
 if(MAREVOL_TESTS)
-  foreach(name window_keys window_size window_sound)
+  foreach(name window_keys window_settings window_size window_sound)
     add_test(NAME program.${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/programs/${name}.sh)
     set_tests_properties(program.${name} PROPERTIES TIMEOUT 600
       ENVIRONMENT "MAREVOL=$<TARGET_FILE:marevol>;MAREVOL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MAREVOL_BINARY_DIR=${CMAKE_BINARY_DIR};MAREVOL_HAVE_SDL=${MAREVOL_HAVE_SDL};SDL_AUDIODRIVER=dummy")

@@ -10,8 +10,10 @@
 #include "os/file_replace.hpp"
 #include "os/os_time.hpp"
 #include "platform/sdl/sdl_backend_class.hpp"
+#include "platform/sdl/settings_store.hpp"
 #include "platform/sdl/window_icon.hpp"
 #include "platform/sdl/x11_errors.hpp"
+#include "program/printable.hpp"
 
 namespace marevol {
 
@@ -136,16 +138,24 @@ KeyDown gameKeyDown(GameKey key) {
 void SdlBackend::loadSettings() {
   settingsPath_ = settingsPath();
   if (settingsPath_.empty()) return;
-  std::ifstream in(settingsPath_, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
+  const std::string shown = printableText(settingsPath_);
+  const SettingsRead read = readSettingsFile(settingsPath_);
+  if (read.status == SettingsReadStatus::Read) {
+    settingsText_ = read.text;
     std::vector<std::string> problems;
-    settings_ = parseSettings(text.str(), problems);
-    for (const std::string& p : problems) std::fprintf(stderr, "marevol: %s, %s\n", settingsPath_.c_str(), p.c_str());
+    settings_ = parseSettings(settingsText_, problems);
+    for (const std::string& p : problems)
+      std::fprintf(stderr, "marevol: %s, %s\n", shown.c_str(), printableText(p).c_str());
+  } else if (read.status == SettingsReadStatus::Refused) {
+    // Not the player's first start: the file stays as it is.
+    settingsWritable_ = false;
+    std::fprintf(stderr,
+                 "marevol: cannot read the settings file %s: %s; the defaults are used and the file is left as it is\n",
+                 shown.c_str(), read.reason.c_str());
   } else {
     // A first run: the file is written with every setting, for the player
     // to find and edit.
+    settingsText_ = formatSettings(settings_);
     saveSettings();
   }
   // The command line's options come first; the file fills in the rest.
@@ -156,8 +166,8 @@ void SdlBackend::loadSettings() {
     if (b.keyName.empty()) continue;
     const SDL_Keycode sym = SDL_GetKeyFromName(b.keyName.c_str());
     if (sym == SDLK_UNKNOWN) {
-      std::fprintf(stderr, "marevol: %s: no key is called \"%s\" (%s)\n", settingsPath_.c_str(), b.keyName.c_str(),
-                   gameKeyName(b.key));
+      std::fprintf(stderr, "marevol: %s: no key is called \"%s\" (%s)\n", shown.c_str(),
+                   printableText(b.keyName).c_str(), gameKeyName(b.key));
       continue;
     }
     ownKeys_[sym] = gameKeyDown(b.key);
@@ -166,8 +176,8 @@ void SdlBackend::loadSettings() {
     if (b.buttonName.empty()) continue;
     const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(b.buttonName.c_str());
     if (button == SDL_CONTROLLER_BUTTON_INVALID) {
-      std::fprintf(stderr, "marevol: %s: no controller button is called \"%s\" (pad-%s)\n", settingsPath_.c_str(),
-                   b.buttonName.c_str(), gameKeyName(b.key));
+      std::fprintf(stderr, "marevol: %s: no controller button is called \"%s\" (pad-%s)\n", shown.c_str(),
+                   printableText(b.buttonName).c_str(), gameKeyName(b.key));
       continue;
     }
     ownButtons_[button] = gameKeyDown(b.key);
@@ -186,13 +196,12 @@ void SdlBackend::loadControllerMappings() {
 }
 
 void SdlBackend::saveSettings() {
-  if (settingsPath_.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(settingsPath_).parent_path(), ec);
-  const std::string text = formatSettings(settings_);
-  const std::string reason =
-      replaceFile(settingsPath_, [&text](std::FILE* f) { return writeBytes(f, text.data(), text.size()); });
-  if (!reason.empty()) std::fprintf(stderr, "marevol: cannot write %s: %s\n", settingsPath_.c_str(), reason.c_str());
+  if (settingsPath_.empty() || !settingsWritable_) return;
+  // The game changes only fullscreen (F11): that line, every other byte kept.
+  settingsText_ = withSetting(settingsText_, "fullscreen", settings_.fullscreen ? "yes" : "no");
+  const std::string reason = writeSettingsFile(settingsPath_, settingsText_);
+  if (!reason.empty())
+    std::fprintf(stderr, "marevol: cannot write %s: %s\n", printableText(settingsPath_).c_str(), reason.c_str());
 }
 
 bool SdlBackend::handKeys(KeySink& sink) { return handQueuedKeys(keys_, sink); }

@@ -162,6 +162,10 @@ class SdlBackend final : public Backend {
   // The player's settings file and the keys of their own it gives.
   Settings settings_;
   std::string settingsPath_;
+  // The file's text as read (or first written): a change rewrites one line
+  // of it. Never written when the file was there but could not be read.
+  std::string settingsText_;
+  bool settingsWritable_ = true;
   std::map<SDL_Keycode, KeyDown> ownKeys_;
   std::map<int, KeyDown> ownButtons_;  // controller buttons (SDL_GameControllerButton)
   bool lineInput_ = false;             // a file name is being typed: keys of one's own are off

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "os/os_file.hpp"
+#include "program/printable.hpp"
 
 namespace marevol::sdl {
 
@@ -42,7 +43,8 @@ const char* gameKeyName(GameKey key) {
 
 Settings parseSettings(const std::string& text, std::vector<std::string>& problems) {
   Settings s;
-  std::istringstream in(text);
+  // A byte order mark (some editors write one) is no part of the first name.
+  std::istringstream in{std::string(withoutByteOrderMark(text))};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const auto hash = line.find('#');
