@@ -34,6 +34,7 @@
 #include "program/output_file.hpp"
 #include "program/output_guard.hpp"
 #include "program/printable.hpp"
+#include "program/printable_stream.hpp"
 #include "program/trace.hpp"
 #include "state/course_file.hpp"
 #if MAREVOL_HAVE_SDL
@@ -254,6 +255,9 @@ int run(const Options& o, const char* argv0) {
 
 int main(int argc, char** argv) {
   marevol::os::prepareStandardStreams();
+  // Every message is text: a name or text from a file that holds control
+  // bytes is shown as \xHH, whatever message quotes it.
+  const PrintableStream printableErrors(std::cerr);
   // From here on SIGINT, SIGTERM and SIGHUP end the run cleanly. A reader
   // that goes away (a closed pipe) is a failed output like a full disk: it is
   // reported, and the run goes on to its end with every other output.

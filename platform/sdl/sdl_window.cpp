@@ -182,7 +182,7 @@ void SdlBackend::saveScreenshot() {
   const ScreenshotFolder folder = screenshotFolder(options_.fromMenu);
   std::FILE* f = createScreenshotFile(folder.prefix, "marevol", name);
   if (f == nullptr) {
-    std::fprintf(stderr, "marevol: cannot write %s\n", name.c_str());  // "PATH: reason"
+    std::fprintf(stderr, "marevol: cannot write %s\n", printableText(name).c_str());  // "PATH: reason"
     outputFailed_ = true;
     setNote("screenshot failed: " + name);
     return;
@@ -203,7 +203,7 @@ void SdlBackend::saveScreenshot() {
   const bool closed = std::fclose(f) == 0;
   if (!reason.empty() || !closed) {
     const std::string why = reason.empty() ? std::strerror(errno) : reason;
-    std::fprintf(stderr, "marevol: cannot write %s: %s\n", name.c_str(), why.c_str());
+    std::fprintf(stderr, "marevol: cannot write %s: %s\n", printableText(name).c_str(), why.c_str());
     std::remove(name.c_str());
     outputFailed_ = true;
     setNote("screenshot failed: " + why);

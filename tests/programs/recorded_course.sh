@@ -64,4 +64,17 @@ check "script with a byte order mark: nothing on standard error" "" "$(cat err.t
 # A course file that cannot be opened is named, also with --quiet.
 "$MAREVOL" --headless --quiet --course-file nosuch.dat --frames 3 2>err.txt
 contains "missing course file: named" err.txt "marevol: cannot open the course file nosuch.dat: No such file or directory"
+# Control bytes of names never reach the terminal raw, whatever message quotes them.
+"$MAREVOL" --headless --quiet --course-file "$(printf 'n\033[2J.dat')" --frames 3 2>err.txt
+contains "missing course file with a control byte: shown escaped" err.txt 'the course file n\x1B[2J.dat'
+cp longer.dat "$(printf 'c\033]0;t\007.dat')"
+"$MAREVOL" --headless --quiet --course-file "$(printf 'c\033]0;t\007.dat')" --replay rec.script 2>err.txt
+contains "another course file, control bytes in its name: shown escaped" err.txt 'c\x1B]0;t\x07.dat'
+# The default lookup names the folders it tried: the program's own folder
+# may hold control bytes too.
+folder=$(printf 'bin\033[2J')
+mkdir "$folder" empty && cp "$MAREVOL" "$folder/marevol"
+(cd empty && "../$folder/marevol" --headless --quiet --frames 2 2>>../err.txt)
+contains "the default lookup: the program's folder shown escaped" err.txt 'bin\x1B[2J/marevol.dat'
+check "no raw control byte on standard error" 0 "$(LC_ALL=C tr -d '\n' <err.txt | LC_ALL=C tr -cd '\000-\037\177' | wc -c)"
 exit $fail
