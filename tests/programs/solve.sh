@@ -82,4 +82,34 @@ done <<'EOF'
 0 1
 0,1 2
 EOF
+# How hard a course is: the narrowest room along the winning line, beyond the
+# probes' span, and a grade from it and the share of histories won. A gap of
+# G rows at the boat's start rows, 300 pixels long, leaves G - 15 rows.
+while IFS="|" read -r name gap room grade; do
+  if [ "$gap" = none ]; then
+    printf '1494,0,1500,5,14\r\n1494,194,1500,199,14\r\n-1\r\n' >hard.dat
+  else
+    t=$((130 - gap / 2))
+    printf '600,0,900,%d,2\r\n600,%d,900,199,2\r\n1494,0,1500,5,14\r\n1494,194,1500,199,14\r\n-1\r\n' \
+      $((t - 1)) $((t + gap)) >hard.dat
+  fi
+  "$MAREVOL_COURSE" solve hard.dat --tries 2 >out.txt 2>&1; check "$name: status" 0 $?
+  contains "$name: its room and grade" out.txt "won in 2 of 2 wind histories"
+  got=$(sed -n 's/.*narrowest passage \([0-9]*\) rows\{0,1\} beyond the probes. span (course x [0-9.]*), 100 % of the histories won: \(.*\)$/\1 \2/p' out.txt)
+  if [ "$room" = wide ]; then
+    [ "${got%% *}" -ge 20 ] 2>/dev/null && [ "${got#* }" = "$grade" ] && echo "ok: $name: $got" || { echo "FAIL: $name: '$got'"; fail=1; }
+  else
+    check "$name: room and grade" "$room $grade" "$got"
+  fi
+done <<'EOF'
+open water|none|wide|easy
+a 40-row gap|40|25|easy
+a 30-row gap|30|15|moderate
+a 22-row gap|22|7|hard
+a 17-row gap|17|2|hard
+a 16-row gap, held to the pixel|16|1|very hard
+EOF
+"$MAREVOL_COURSE" solve hard.dat --tries 2 --json >out.json 2>&1
+contains "the room in JSON" out.json '"room":{"rows":1,'
+contains "the grade in JSON" out.json '"share":1,"grade":"very hard"'
 exit $fail

@@ -1,6 +1,7 @@
 #include "tools/course/solve_command.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,10 @@ std::string courseLine(const CourseSolution& s, const std::string& replayPath) {
     if (t.won) fewest = std::min(fewest, t.frames), most = std::max(most, t.frames);
   out << "won in " << won << " of " << plural(tries, "wind history", "wind histories") << ", median "
       << s.medianFrames() << " frames (" << fewest << " to " << most << ")";
+  if (const TryResult* r = s.roomiest())
+    out << "; narrowest passage " << plural(static_cast<std::size_t>(r->room), "row", "rows")
+        << " beyond the probes' span (course x " << r->roomFrom << ".." << r->roomTo << "), "
+        << static_cast<int>(std::lround(100 * s.share())) << " % of the histories won: " << s.grade();
   if (!replayPath.empty()) out << "; replay " << replayPath;
   return out.str();
 }
@@ -176,6 +181,13 @@ std::string courseSolutionJson(const CourseSolution& s, const std::string& repla
   else
     c.field("replay", replayPath);
   c.field("verdict", !winnable ? "cannot-be-won" : s.won() > 0 ? "won" : "never-won");
+  if (const TryResult* r = s.roomiest()) {
+    c.fieldRaw("room",
+               JsonLine().fieldInt("rows", r->room).fieldInt("fromX", r->roomFrom).fieldInt("toX", r->roomTo).finish());
+    c.fieldFloat("share", static_cast<float>(s.share())).field("grade", s.grade());
+  } else {
+    c.fieldNull("room").fieldFloat("share", 0.0f).fieldNull("grade");
+  }
   c.fieldRaw("histories", histories);
   return c.finish();
 }

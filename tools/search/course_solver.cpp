@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -55,6 +56,7 @@ TryResult playTry(const std::string& file, int course, int number, const SolveOp
     return r;
   }
   r.won = true;
+  lineRoom(player.model(), player.path, r.room, r.roomFrom, r.roomTo);
   r.frames = run.completeFrames.front();
   r.replay = std::move(script);
   return r;
@@ -91,6 +93,46 @@ const TryResult* CourseSolution::firstWon() const {
   for (const TryResult& t : tries)
     if (t.won) return &t;
   return nullptr;
+}
+
+const TryResult* CourseSolution::roomiest() const {
+  const TryResult* best = nullptr;
+  for (const TryResult& t : tries)
+    if (t.won && (!best || t.room > best->room)) best = &t;
+  return best;
+}
+
+double CourseSolution::share() const { return tries.empty() ? 0.0 : static_cast<double>(won()) / tries.size(); }
+
+std::string CourseSolution::grade() const {
+  const TryResult* r = roomiest();
+  if (!r) return "";
+  const double s = share();
+  if (r->room >= 20 && s >= 1.0) return "easy";
+  if (r->room >= 8 && s >= 0.75) return "moderate";
+  if (r->room >= 2 && s >= 0.5) return "hard";
+  return "very hard";
+}
+
+void lineRoom(const CourseModel& model, const std::vector<Boat>& path, int& room, long& from, long& to) {
+  room = -1;
+  for (const Boat& b : path) {
+    const long cx = static_cast<long>(b.scroll) + kBoatStartX;
+    const long y = static_cast<long>(std::floor(b.boatY));
+    const int h = static_cast<int>(b.heading) & 7;
+    if (model.probesHit(h, cx, y)) continue;  // (a crash's last frame)
+    int up = 0, down = 0;
+    while (up < kScreenHeight && !model.probesHit(h, cx, y - up - 1)) ++up;
+    while (down < kScreenHeight && !model.probesHit(h, cx, y + down + 1)) ++down;
+    const int r = up + down;
+    if (room < 0 || r < room) {
+      room = r;
+      from = to = cx;
+    } else if (r == room) {
+      to = std::max(to, cx);
+      from = std::min(from, cx);
+    }
+  }
 }
 
 const TryResult* CourseSolution::closestFailure() const {

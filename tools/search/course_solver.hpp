@@ -42,7 +42,12 @@ struct TryResult {
   std::uint64_t frames = 0;  // to the completion, crashes included
   int crashes = 0;
   SearchProgress stuck;  // not won: how far the best line got
-  std::string replay;    // won: the replay script
+  // Won: the narrowest room along the line, in rows the boat could have been
+  // higher or lower at once with all six probes still on water, and the
+  // course x where it is that narrow (first to last).
+  int room = -1;
+  long roomFrom = 0, roomTo = 0;
+  std::string replay;  // won: the replay script
 };
 
 struct CourseSolution {
@@ -56,6 +61,13 @@ struct CourseSolution {
   // count); 0 when none was won.
   std::uint64_t medianFrames() const;
   const TryResult* firstWon() const;
+  // The won history whose line has the most room (null when none was won).
+  const TryResult* roomiest() const;
+  // The share of the histories won, 0..1.
+  double share() const;
+  // "easy", "moderate", "hard" or "very hard" from the room and the share;
+  // "" when no history was won.
+  std::string grade() const;
   // The failed history whose best line came closest to the finish.
   const TryResult* closestFailure() const;
 };
@@ -64,6 +76,10 @@ struct CourseSolution {
 struct CourseObstacle {
   float x1, y1, x2, y2, colour;
 };
+
+// The room of a line: for each boat of `path`, the rows it could move up
+// and down with the probes of its heading clear; the least of them.
+void lineRoom(const CourseModel& model, const std::vector<Boat>& path, int& room, long& from, long& to);
 
 // Solves course `course` (1-based) of the course file at `file`, whose
 // obstacles and length the checker read.

@@ -50,6 +50,7 @@ void PlanPlayer::decide(std::uint64_t frame) {
     return;
   }
   const Boat now = boatOf(game->st);
+  path.push_back(now);
   bool onPlan = false;
   if (planStart_ > 0 && frame > planStart_ && course_ == game->coursesLoaded) {
     const std::uint64_t idx = frame - planStart_;

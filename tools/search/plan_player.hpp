@@ -40,6 +40,7 @@ class PlanPlayer : public HeadlessBackend {
   // The run so far.
   std::map<std::uint64_t, std::vector<TimeOfDay>> clocks;  // frame -> its clock readings
   std::map<std::uint64_t, Action> keys;                    // frame -> its key
+  std::vector<Boat> path;                                  // the boat at each decision on the course played
   int searches = 0;
   bool failed = false;  // a search found no line: the run was ended (status 3)
   int failedCourse = 0;
@@ -48,6 +49,9 @@ class PlanPlayer : public HeadlessBackend {
   // The last frame of the course played (onlyCourse): the frame before the Esc,
   // or the last frame of the run when the course was the file's last.
   std::uint64_t lastCourseFrame() const { return escFrame > 0 ? escFrame - 1 : frame_; }
+
+  // The model of the course last searched.
+  const CourseModel& model() const { return model_; }
 
   void beginFrame(std::uint64_t frame) override;
   void deliverKeys(KeySink& sink) override;

@@ -50,7 +50,9 @@ test('a course drawn with the mouse, checked, saved, solved, played and opened',
   await page.click('#editor-solve');
   const state = await waitInPage(page, () => /^Solve: /.test(window.marevol.editor.state()) && window.marevol.editor.state(),
     null, { timeoutMs: 120000, what: 'the solve' });
-  assert.match(state, /^Solve: won in [12] of 2 wind histories, median \d+ frames\.$/);
+  // How hard it is: the channel leaves the boat rows to spare, the rock none
+  // at its narrowest.
+  assert.match(state, /^Solve: won in ([12]) of 2 wind histories, median \d+ frames\. Narrowest passage \d+ rows? beyond the probes' span \(course x \d+\.\.\d+\), (50|100) % won: (easy|moderate|hard|very hard)\.$/);
   await page.click('#editor-play-solution');
   assert.equal(await page.evaluate(() => document.getElementById('player').hidden), false);
   const end = await waitForEnd(page);

@@ -490,7 +490,10 @@ export class Editor {
       } else if (c.won === 0) {
         this.tell(`Solve: never won in ${c.tries} wind histories.`);
       } else {
-        this.tell(`Solve: won in ${c.won} of ${c.tries} wind histories, median ${c.medianFrames} frames.`);
+        // How hard it is: the room of the roomiest winning line, the share won.
+        const room = c.room ? ` Narrowest passage ${count(c.room.rows, 'row')} beyond the probes' span ` +
+          `(course x ${c.room.fromX}..${c.room.toX}), ${Math.round(100 * c.share)} % won: ${c.grade}.` : '';
+        this.tell(`Solve: won in ${c.won} of ${c.tries} wind histories, median ${c.medianFrames} frames.${room}`);
       }
     }, 20);
   }
