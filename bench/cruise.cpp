@@ -100,7 +100,7 @@ constexpr float kBandAbove = 24, kBandBelow = 26;
 
 bool bandBlocked(const RaceState& st, float y, float xa, float xb) {
   if (y - kBandAbove < 0 || y + kBandBelow > 199) return true;
-  for (int i = 1; i <= st.obstacleCount && i <= kArraySize; ++i) {
+  for (int i = 1; static_cast<float>(i) <= st.obstacleCount && i <= kArraySize; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!solidColour(st.obstColor[k])) continue;
     const float x1 = std::min(st.obstX1[k], st.obstX2[k]), x2 = std::max(st.obstX1[k], st.obstX2[k]);

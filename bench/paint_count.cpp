@@ -117,7 +117,7 @@ std::int64_t arrowPixels(float dir) {
 std::int64_t coursePaint(const RaceState& st) {
   using LD = long double;
   std::int64_t n = 0;
-  for (int i = 1; i <= st.obstacleCount && i <= kArraySize; ++i) {
+  for (int i = 1; static_cast<float>(i) <= st.obstacleCount && i <= kArraySize; ++i) {
     const auto k = static_cast<std::size_t>(i);
     float rx1 = store(static_cast<LD>(st.obstX1[k]) - st.scroll);
     float rx2 = store(static_cast<LD>(st.obstX2[k]) - st.scroll);

@@ -6,6 +6,7 @@
 //
 // Prints the frames played and the microseconds per frame of the fastest round.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,13 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   const Script script = parseScript(text.str());
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  int rounds = 5;
+  if (argc > 2) {
+    const std::string_view text = argv[2];
+    rounds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounds);
+    rounds = std::max(1, rounds);
+  }
   double best = 1e300;
   std::uint64_t frames = 0;
   for (int r = 0; r < rounds; ++r) {

@@ -61,7 +61,7 @@ void drawCourse(Screen& screen, RaceState& st) {
   // At most three boxes an obstacle, within the run's capacity.
   static_assert(3 * kArraySize <= Screen::kBoxRunCapacity);
   CourseBoxes run;
-  for (int n = 1; n <= st.obstacleLoopEnd && n <= kArraySize; ++n) {
+  for (int n = 1; static_cast<float>(n) <= st.obstacleLoopEnd && n <= kArraySize; ++n) {
     st.i = static_cast<float>(n);
     const auto k = static_cast<std::size_t>(n);
     // Worked on in locals and stored as they come: the boxes cannot change the state.

@@ -31,7 +31,7 @@ class ConsumingSink : public KeySink {
 
 }  // namespace
 
-Service::Service(Backend& backend, std::string commandLine)
+Service::Service(Backend& backend, std::string_view commandLine)
     : backend_(backend), commandLineText_(normaliseCommandLine(commandLine)) {
   if (backend_.echoText()) screen_.setEcho(this);
 }

@@ -23,7 +23,7 @@ class Trace;
 class Service : private TextEcho {
  public:
   // `commandLine` is the raw text after the program's name.
-  Service(Backend& backend, std::string commandLine);
+  Service(Backend& backend, std::string_view commandLine);
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 

@@ -55,7 +55,7 @@ std::string writeTarget(const std::string& path) {
     // A link to a file that does not exist yet: followed by hand.
     const std::string text = os::linkText(target);
     if (text.empty()) break;
-    target = text[0] == '/' ? text : target.substr(0, os::fileNameStart(target)) + text;
+    target = text[0] == '/' ? text : target.substr(0, os::fileNameStart(target)).append(text);
   }
   return target;
 }
@@ -68,7 +68,7 @@ int createTemporaryBeside(const std::string& target, unsigned mode, std::string&
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string suffix = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
-    temp = dir + "." + base.substr(0, room) + suffix;
+    temp.assign(dir).append(".").append(base, 0, room).append(suffix);
     const int fd = os::createNewDescriptor(temp, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

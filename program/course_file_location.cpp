@@ -72,7 +72,7 @@ CourseFileLocation locateCourseFile(const std::string& name, const std::string& 
 }
 
 std::string executablePath(const char* argv0) {
-  const std::string self = os::executablePath();
+  std::string self = os::executablePath();
   if (!self.empty()) return self;
   std::error_code ec;
   if (argv0 == nullptr) return {};

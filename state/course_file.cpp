@@ -80,7 +80,7 @@ std::string resolveName(const std::string& name) {
   if (self.error != ENOENT) failWith(self.error);
   // A name typed in code page 437 ("ü" is one byte) also finds the file whose
   // name the system holds in UTF-8, once the bytes themselves matched nothing.
-  const std::string utf8 = hasUpperHalf(name) ? cp437ToUtf8(name) : std::string();
+  std::string utf8 = hasUpperHalf(name) ? cp437ToUtf8(name) : std::string();
   if (!utf8.empty()) {
     const os::PathStatus converted = os::pathStatus(utf8);
     if (converted.error == 0) {

@@ -47,7 +47,7 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path TempDir::write(const std::string& name, const std::string& bytes) const {
-  const std::filesystem::path p = path_ / name;
+  std::filesystem::path p = path_ / name;
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();

@@ -103,8 +103,8 @@ inline std::string clockGivingDice(std::uint32_t seed, int dice) {
     g.reseedRandom(static_cast<double>(static_cast<float>(static_cast<long double>(h) / 100.0L)));
     if (std::floor(static_cast<long double>(g.nextRandom()) * 350.0L) == dice) {
       std::string cents = std::to_string(h % 100);
-      if (cents.size() < 2) cents = "0" + cents;
-      return std::to_string(h / 100) + "." + cents;
+      if (cents.size() < 2) cents.insert(0, "0");
+      return std::to_string(h / 100).append(".").append(cents);
     }
   }
   return "";

@@ -5,7 +5,9 @@
 // refusals included.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -23,7 +25,7 @@
 namespace marevol {
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 void expectSameScreen(const Screen& got, const Screen& want, const std::string& what) {
   EXPECT_EQ(0, std::memcmp(got.pixels(), want.pixels(), kScreenWidth * kScreenHeight)) << what;

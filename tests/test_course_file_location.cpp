@@ -81,7 +81,7 @@ TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataF
   for (const LocationCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     fs::create_directories(root / "run");
     fs::create_directories(root / "prefix/bin");
     c.make(root);
@@ -99,7 +99,7 @@ TEST(CourseFileLocation, LooksInTheCurrentFolderThenBesideTheProgramThenTheDataF
 
 TEST(CourseFileLocation, NamesEveryPathTriedOnceWhenNothingIsFound) {
   TempDir dir;
-  const fs::path root = dir.path();
+  const fs::path& root = dir.path();
   const std::string exe = (root / "bin/marevol").string();
   // The configured data folder is the same as the one beside the program.
   const CourseFileLocation where = locateCourseFile("marevol.dat", exe, (root / "share/marevol").string());

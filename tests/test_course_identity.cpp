@@ -75,6 +75,8 @@ TEST(CourseIdentity, LineRoundTripsAndOnlyItsExactFormIsRead) {
   EXPECT_EQ(parseCourseIdentityLine(line + "\r"), identity);
 
   const std::string hex(64, 'b');
+  // The long lines are split in two literals each, not missing a comma.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   const char* refused[] = {
       "",
       "# recorded session: replay with --replay FILE",
@@ -95,6 +97,7 @@ TEST(CourseIdentity, LineRoundTripsAndOnlyItsExactFormIsRead) {
       "# course file: 99999999999999999999999 bytes, sha256 "
       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb, start course 1",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parseCourseIdentityLine(text).has_value());

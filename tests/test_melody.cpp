@@ -11,6 +11,7 @@ namespace {
 
 std::vector<int> frequencies(const std::vector<MelodyPart>& parts) {
   std::vector<int> hz;
+  hz.reserve(parts.size());
   for (const auto& p : parts) hz.push_back(p.hz);
   return hz;
 }

@@ -680,7 +680,8 @@ TEST_F(ScreenModelTest, FillMatchesReferenceOnPatterns) {
     for (int i = 0; i < lines; ++i) {
       int x = rng.below(700) - 30, y = rng.below(260) - 30;
       int len = pattern % 2 ? 640 : 60;
-      base.drawLine(x, y, x + rng.below(2 * len) - len, y + rng.below(len) - len / 2, 15);
+      const int half = len / 2;
+      base.drawLine(x, y, x + rng.below(2 * len) - len, y + rng.below(len) - half, 15);
     }
     for (int i = 0; i < 10; ++i) {
       int x = rng.below(620), y = rng.below(180);

@@ -17,8 +17,8 @@ std::string text(const KeyText& k) { return std::string(k.view()); }
 
 // A service on the headless backend with a script, echo off unless asked.
 struct Rig {
-  explicit Rig(const std::string& script, bool echo = false, std::string commandLine = "")
-      : backend(parseScript(script), HeadlessOptions{{12, 0, 0, 0}, echo}), service(backend, std::move(commandLine)) {}
+  explicit Rig(const std::string& script, bool echo = false, std::string_view commandLine = "")
+      : backend(parseScript(script), HeadlessOptions{{12, 0, 0, 0}, echo}), service(backend, commandLine) {}
   std::uint64_t ticks() const { return backend.elapsedNanoseconds() / HeadlessBackend::kTickNs; }
   HeadlessBackend backend;
   Service service;

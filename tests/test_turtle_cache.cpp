@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ struct Outcome {
   std::optional<std::string> fatal;
 };
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 void expectSame(const Outcome& got, const Outcome& want, const std::string& what) {
   EXPECT_TRUE(got.pixels == want.pixels) << what;

@@ -1,6 +1,7 @@
 // Fuzz targets for the text languages: turtle strings, numbers, note strings
 // and input scripts.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -180,7 +181,8 @@ int fuzzNumberText(const std::uint8_t* data, std::size_t size) {
   NumberScanner scanner;
   for (unsigned char c : text) scanner.feed(c);
   const NumberReading fed = scanner.result();
-  FUZZ_REQUIRE(std::memcmp(&whole.value, &fed.value, sizeof(float)) == 0 && whole.overflow == fed.overflow,
+  FUZZ_REQUIRE(std::bit_cast<std::uint32_t>(whole.value) == std::bit_cast<std::uint32_t>(fed.value) &&
+                   whole.overflow == fed.overflow,
                "readers disagree on " + show(text) + ": " + floatText(whole.value) + " and " + floatText(fed.value));
 
   FUZZ_REQUIRE(std::isfinite(whole.value), "not finite: " + show(text));

@@ -43,6 +43,7 @@ int fuzzOptions(const std::uint8_t* data, std::size_t size) {
   }
   if (words.size() < 65) words.push_back(word);
   std::vector<const char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& w : words) argv.push_back(w.c_str());
 
   OptionsAction action = OptionsAction::Run;

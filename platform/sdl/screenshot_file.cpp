@@ -42,7 +42,7 @@ std::FILE* createScreenshotFile(const std::string& folder, const std::string& st
     name = folder + stem + "-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
     if (std::FILE* f = os::createNewFile(name)) return f;
     if (errno != EEXIST) {
-      name = name + ": " + std::strerror(errno);
+      name.append(": ").append(std::strerror(errno));
       return nullptr;
     }
   }

@@ -1,8 +1,9 @@
 #include "platform/sdl/settings_file.hpp"
 
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "os/os_file.hpp"
 #include "program/printable.hpp"
@@ -73,9 +74,10 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& proble
     }
     if (known) continue;
     if (name == "scale") {
+      int scale = 0;
       if (value.size() <= 2 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
-          std::atoi(value.c_str()) <= 16)
-        s.scale = std::atoi(value.c_str());
+          std::from_chars(value.data(), value.data() + value.size(), scale).ec == std::errc() && scale <= 16)
+        s.scale = scale;
       else
         problems.push_back(where + "scale needs a whole number from 0 to 16");
     } else if (name == "fullscreen" || name == "mute") {
@@ -85,7 +87,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& proble
       else
         problems.push_back(where + name + " needs yes or no");
     } else {
-      problems.push_back(where + "unknown setting \"" + name + "\"");
+      problems.push_back(std::string(where).append("unknown setting \"").append(name).append("\""));
     }
   }
   return s;

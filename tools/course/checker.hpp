@@ -91,7 +91,7 @@ class Checker {
   // its own and with the course before it, and handed over.
   void courseDone(CheckedCourse&& c);
   // The game's loader reads the file beside the walk, a course at a time.
-  void compareWithLoader(const CheckedCourse& c);
+  void compareWithLoader(const CheckedCourse& w);
   void finishLoader();
   // The text of number k of the record just read (each number once, in file
   // order); the LF-only line ends of a course are summed up by finishLineEnds.

@@ -151,7 +151,7 @@ bool parseFileArgs(const std::vector<std::string>& args, bool wantCourse, FileAr
       fa.course.erase(0, first);
     } else if (wantCourse && a == "--aspect") {
       fa.aspect = true;
-    } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
+    } else if (a.rfind('-', 0) == 0 && a.size() > 1) {
       return error = "unknown option " + a, false;
     } else if (fa.file.empty()) {
       fa.file = a;
@@ -308,7 +308,7 @@ int fix(const std::vector<std::string>& args) {
             << (after.courses.size() == 1 ? " course" : " courses") << "\n";
   // What remains is listed once, below.
   summary(std::cout, after, false);
-  if (after.problems.size() > 0) {
+  if (!after.problems.empty()) {
     std::cout << "what remains, which fix cannot mend:\n";
     for (const CourseProblem& p : after.problems) std::cout << "    " << problemLine(p) << "\n";
     std::cout << fa.out << ": " << plural(after.errorCount(), "error", "errors") << ", "

@@ -220,9 +220,16 @@ void Checker::checkObstacles(const CheckedCourse& c) {
       for (int h = 1; h < 8 && covered.empty(); ++h)
         for (const auto& [x, y] : fp.probes[static_cast<std::size_t>(h)])
           if (covered.empty() && solidAt(alone, x, y))
-            covered = "the probe point (" + std::to_string(x) + "," + std::to_string(y) + ") of heading " +
-                      std::to_string(h) + " at the boat's start: the boat crashes if it turns there";
-      if (!covered.empty()) warn(kObstacle, "start-covered", c.number, record, o.offset, who + " covers " + covered);
+            covered.append("the probe point (")
+                .append(std::to_string(x))
+                .append(",")
+                .append(std::to_string(y))
+                .append(") of heading ")
+                .append(std::to_string(h))
+                .append(" at the boat's start: the boat crashes if it turns there");
+      if (!covered.empty())
+        warn(kObstacle, "start-covered", c.number, record, o.offset,
+             std::string(who).append(" covers ").append(covered));
     }
   }
   if (c.length <= kFinishReach)
@@ -253,7 +260,7 @@ void Checker::checkLeftovers(const CheckedCourse& now, const CheckedCourse& next
   // the boat's start, nothing is left there.
   const float firstScroll = now.length <= kFinishReach ? -3.0f : std::ceil(now.length - kFinishReach);
   const long double lastScroll = static_cast<long double>(firstScroll) + kMaxStep + 3;
-  bool near = next.length >= px1 - 2 && next.length <= px2 + 2;
+  bool near = next.length >= static_cast<float>(px1 - 2) && next.length <= static_cast<float>(px2 + 2);
   for (const CheckedObstacle& o : now.obstacles) {
     const long double left = std::max(110.0L, static_cast<long double>(std::min(o.x1, o.x2)) - lastScroll) - 2;
     const long double right = std::max(110.0L, static_cast<long double>(std::max(o.x1, o.x2)) - firstScroll) + 2;
@@ -292,7 +299,8 @@ void Checker::checkLeftovers(const CheckedCourse& now, const CheckedCourse& next
         const float x2 = std::max(atFinish.drawnX1[n], atFinish.drawnX2[n]);
         const float y1 = std::min(atFinish.drawnY1[n], atFinish.drawnY2[n]);
         const float y2 = std::max(atFinish.drawnY1[n], atFinish.drawnY2[n]);
-        if (k <= static_cast<int>(now.obstacles.size()) && x >= x1 && x <= x2 && y >= y1 && y <= y2) slot = k;
+        const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+        if (k <= static_cast<int>(now.obstacles.size()) && fx >= x1 && fx <= x2 && fy >= y1 && fy <= y2) slot = k;
       }
       const std::uint64_t offset = slot > 0 ? now.obstacles[static_cast<std::size_t>(slot - 1)].offset : now.offset;
       warn(kLeftover, "leftover", now.number, slot, offset,

@@ -86,7 +86,7 @@ bool parseArgs(const std::vector<std::string>& args, SolveArgs& sa, std::string&
     } else if (a == "--jobs") {
       if (!value(1, 64, "a number of threads from 1 to 64", n)) return false;
       sa.options.jobs = static_cast<std::size_t>(n);
-    } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
+    } else if (a.rfind('-', 0) == 0 && a.size() > 1) {
       return error = "unknown option " + a, false;
     } else if (sa.file.empty()) {
       sa.file = a;

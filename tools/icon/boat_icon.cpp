@@ -6,11 +6,14 @@
 //   marevol-icon --ico OUT.ico
 #include "display/boat_icon.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "os/file_replace.hpp"
@@ -98,8 +101,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: marevol-icon SIZE OUT.png\n       marevol-icon --ico OUT.ico\n");
     return 2;
   }
-  const int size = std::atoi(argv[1]);
-  if (size < kBoatIconMinSize || size > kBoatIconMaxSize) {
+  const std::string_view sizeText = argv[1];
+  int size = 0;
+  const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+  if (parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size() || size < kBoatIconMinSize ||
+      size > kBoatIconMaxSize) {
     std::fprintf(stderr, "marevol-icon: SIZE must be %d..%d\n", kBoatIconMinSize, kBoatIconMaxSize);
     return 2;
   }

@@ -133,7 +133,7 @@ void expand(const CourseModel& course, BoatModel& model, const std::vector<Node>
       }
       const auto presses = static_cast<std::uint16_t>(layer[p].presses + (a != kNone ? 1 : 0));
       const float distance = closeness(course, b);
-      const float score = scoreOf(b, distance) - 0.05f * presses;
+      const float score = scoreOf(b, distance) - 0.05f * static_cast<float>(presses);
       share.nodes.push_back(Node{b, score, distance, static_cast<std::uint32_t>(p), presses, static_cast<Action>(a)});
       share.keys.push_back(keyOf(b));
       share.hashes.push_back(hashOf(share.keys.back()));

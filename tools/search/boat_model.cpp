@@ -27,7 +27,8 @@ BoatModel::Motion BoatModel::motion(float heading, float sail, float motorOn, fl
       generation_ = 1;
     }
   }
-  const long speedSlot = static_cast<long>(speed * 5.0f + 0.5f);  // only a slot: the exact speed is compared
+  // Only a slot, taken for speeds of 0 and more: the exact speed is compared.
+  const long speedSlot = static_cast<long>(speed * 5.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
   const bool cacheable = heading >= 0 && heading <= 7 && heading == std::floor(heading) && sail >= 0 && sail <= 3 &&
                          sail == std::floor(sail) && (motorOn == 0 || motorOn == 1) && speed >= 0 &&
                          speedSlot < static_cast<long>(kSpeedSlots);
