@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/live_records.hpp"
 #include "app/program_options.hpp"
 #include "app/recorded_course.hpp"
+#include "app/verify.hpp"
 #include "display/boat_icon.hpp"
 #include "flow/run_game.hpp"
 #include "machine/fatal.hpp"
@@ -141,9 +143,18 @@ std::unique_ptr<OutputFile> createOutput(const std::string& path) {
   return file;
 }
 
-int run(const Options& o, const char* argv0) {
-  const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
+int run(Options o, const char* argv0) {
   const std::string courseFile = defaultCourseFile(o, argv0);
+  if (!o.verifyPath.empty()) return runVerify(o, courseFile);
+  if (o.records) return runRecordsList(o, courseFile);
+  if (o.watchRecord != 0) {
+    // The best run's recording, played as --replay, up to its finish.
+    const WatchedRecord w = findRecord(courseFile, o.watchRecord);
+    o.replayPath = w.path;
+    o.startCourse = w.startCourse;
+    if (!o.frames) o.frames = w.finishFrame;
+  }
+  const std::string& inputPath = o.replayPath.empty() ? o.scriptPath : o.replayPath;
   checkOutputs(o, inputPath, courseFile);
   // The course file's identity: written into a recording, compared with a replay's.
   std::string courseReason;
@@ -161,6 +172,9 @@ int run(const Options& o, const char* argv0) {
   // that cannot start (no display) makes no file at all.
   std::unique_ptr<OutputFile> recordFile;
   std::optional<std::ostream> recordStream;
+  // A game played live in the window keeps its best times (before the
+  // backends, as the recorder's stream writes into it).
+  std::unique_ptr<LiveRecords> live;
   std::unique_ptr<Backend> platform;
   if (o.headless) {
     HeadlessOptions ho;
@@ -187,6 +201,8 @@ int run(const Options& o, const char* argv0) {
     }
     if (!inputPath.empty())
       platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script), o.clockStart);
+    else if (const std::string folder = RecordsStore::defaultFolder(); !folder.empty())
+      live = std::make_unique<LiveRecords>(*platform, recordFile.get(), folder);
 #else
     std::cerr << "marevol: this build has no display backend; use --headless\n";
     return kUsageError;
@@ -195,8 +211,8 @@ int run(const Options& o, const char* argv0) {
 
   recordFile = createOutput(o.recordPath);
   RecordingBackend* recorder = nullptr;
-  if (recordFile) {
-    recordStream.emplace(recordFile.get());
+  if (recordFile || live) {
+    recordStream.emplace(live ? live->recordingStream().rdbuf() : recordFile.get());
     auto wrapped = std::make_unique<RecordingBackend>(std::move(platform), *recordStream, course);
     recorder = wrapped.get();
     platform = std::move(wrapped);
@@ -216,6 +232,7 @@ int run(const Options& o, const char* argv0) {
   game.frameLimit = frameLimit;
   game.startCourse = o.startCourse;
   game.defaultCourseFile = courseFile;
+  if (live) live->attach(game, *recorder);
   int status = 1;
   try {
     status = runToEnd(game);

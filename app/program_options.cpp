@@ -53,6 +53,17 @@ const char* const kUsage =
     "  --mute                 window: no sound (same timing)\n"
     "  --from-menu            window: started from the desktop's menu; F12 writes\n"
     "                         into the Pictures folder, under marevol/\n"
+    "\n"
+    "Best times (kept for every game played live in the window):\n"
+    "  --verify FILE          replay a recording unpaced, without a window, and print\n"
+    "                         each course's frames, time and lives lost and how the\n"
+    "                         run ended; status 0 when it is whole and fits the\n"
+    "                         course file, 1 when it is cut short or does not fit\n"
+    "  --keep                 with --verify: add its courses to the best times where\n"
+    "                         they are better\n"
+    "  --records              list the best times of the course file\n"
+    "  --json                 with --verify or --records: one JSON object\n"
+    "  --watch-record K       play the best run of course K in the window\n"
     "  --                     end of options\n";
 
 namespace {
@@ -82,10 +93,10 @@ double parseRate(const std::string& option, const std::string& text) {
 // Every course takes at least four bytes of its file ("-1" and a line end).
 constexpr std::uint64_t kMaxStartCourse = 1'000'000;
 
-int parseStartCourse(const std::string& text) {
-  const std::uint64_t k = parseCount("--start-course", text);
+int parseStartCourse(const std::string& text, const std::string& option = "--start-course") {
+  const std::uint64_t k = parseCount(option, text);
   if (k < 1 || k > kMaxStartCourse)
-    throw UsageError{"--start-course needs a course number from 1 to " + std::to_string(kMaxStartCourse)};
+    throw UsageError{option + " needs a course number from 1 to " + std::to_string(kMaxStartCourse)};
   return static_cast<int>(k);
 }
 
@@ -99,6 +110,23 @@ TimeOfDay parseClock(const std::string& text) {
   if (!ok || two(0) > 23 || two(3) > 59 || two(6) > 59)
     throw UsageError{"--clock-start needs HH:MM:SS.CC, not \"" + printableText(text) + "\""};
   return TimeOfDay{two(0), two(3), two(6), two(9)};
+}
+
+// The best times' options go with their own and with few others.
+void checkRecordOptions(const Options& o) {
+  const bool verify = !o.verifyPath.empty();
+  const int modes = (verify ? 1 : 0) + (o.records ? 1 : 0) + (o.watchRecord != 0 ? 1 : 0);
+  if (modes > 1) throw UsageError{"give one of --verify, --records and --watch-record"};
+  if (o.keep && !verify) throw UsageError{"--keep goes with --verify"};
+  if (o.json && !verify && !o.records) throw UsageError{"--json goes with --verify or --records"};
+  const bool session = !o.scriptPath.empty() || !o.replayPath.empty() || !o.recordPath.empty() ||
+                       !o.tracePath.empty() || !o.dumpPath.empty() || !o.screenshotPath.empty() || o.frames;
+  if ((verify || o.records) && session)
+    throw UsageError{std::string(verify ? "--verify" : "--records") +
+                     " plays no session: --script, --replay, --record, --trace, --dump-screen, --screenshot and "
+                     "--frames do not go with it"};
+  if (o.watchRecord != 0 && (!o.scriptPath.empty() || !o.replayPath.empty()))
+    throw UsageError{"--watch-record plays a recording of its own: give no --script or --replay"};
 }
 
 }  // namespace
@@ -180,6 +208,16 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
       o.mute = true;
     else if (a == "--fps")
       o.fps = parseRate(a, value(a));
+    else if (a == "--verify")
+      o.verifyPath = fileValue(a);
+    else if (a == "--keep")
+      o.keep = true;
+    else if (a == "--json")
+      o.json = true;
+    else if (a == "--records")
+      o.records = true;
+    else if (a == "--watch-record")
+      o.watchRecord = parseStartCourse(value(a), a);
     else
       throw UsageError{"unknown option " + printableText(a)};
   }
@@ -188,6 +226,7 @@ Options parseOptions(int argc, const char* const* argv, OptionsAction& action) {
     o.commandLine += argv[i];
   }
   if (!o.scriptPath.empty() && !o.replayPath.empty()) throw UsageError{"give --script or --replay, not both"};
+  checkRecordOptions(o);
   return o;
 }
 

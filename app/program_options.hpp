@@ -29,6 +29,11 @@ struct Options {
   bool fullscreen = false, noAspect = false, mute = false;
   std::optional<double> fps;
   std::string commandLine;
+  // The best times: --verify FILE (with --keep, --json), --records (--json),
+  // --watch-record K.
+  std::string verifyPath;
+  bool keep = false, json = false, records = false;
+  int watchRecord = 0;
 };
 
 struct UsageError {

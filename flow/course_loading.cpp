@@ -41,6 +41,7 @@ Transfer loadCourse(Game& game) {
   st.courseLength = st.maxX2;
   st.maxX2 = 0;
   game.coursesLoaded = course;
+  if (game.runLog) game.runLog->courseLoaded(course);
   if (Trace* trace = game.svc.trace()) {
     trace->write(JsonLine()
                      .field("event", "load")

@@ -62,11 +62,13 @@ Transfer nextCourse(Game& game) {
 
 void gameOver(Game& game) {
   traceEvent(game, "gameover");
+  if (game.runLog) game.runLog->ended(RunEnd::GameOver);
   endScreen(game, "SPIELENDE");
 }
 
 void victory(Game& game) {
   traceEvent(game, "victory");
+  if (game.runLog) game.runLog->ended(RunEnd::Victory);
   endScreen(game, "SIEG");
 }
 

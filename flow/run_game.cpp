@@ -54,23 +54,30 @@ int runGame(Game& game) {
     while (next != Transfer::Quit) next = advance(game, next);
     return 0;
   } catch (const FatalError& e) {
+    if (game.runLog) game.runLog->ended(RunEnd::Fatal);
     showFatalReport(game.svc, e.what());
     return 1;
   } catch (const std::bad_alloc&) {
     // What the failed step held is given back by now, and the report needs
     // little: it is the game's fatal error like any other.
     game.outOfMemory = true;
+    if (game.runLog) game.runLog->ended(RunEnd::Fatal);
     showFatalReport(game.svc, kOutOfMemory);
     return 1;
   }
 }
 
 int runToEnd(Game& game) {
+  int status = 0;
   try {
-    return runGame(game);
+    status = runGame(game);
   } catch (const ProgramEnd& end) {
-    return end.status;
+    status = end.status;
   }
+  // Whatever did not end the game itself stopped it (a frame limit, the
+  // window closed, a signal).
+  if (game.runLog) game.runLog->ended(RunEnd::Stopped);
+  return status;
 }
 
 }  // namespace marevol

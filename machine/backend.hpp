@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "machine/screen.hpp"
 
@@ -108,6 +109,12 @@ class Backend {
   // during the run could not be written (each failure was reported on
   // standard error when it happened).
   virtual bool outputsFinished() { return true; }
+
+  // A short note for the player beside the picture, never in it (a window
+  // shows it in its title for a while: a course's time). Told by the
+  // program's top level, never by the game; backends without such a place
+  // let it go.
+  virtual void showNote(const std::string& note) { (void)note; }
 };
 
 }  // namespace marevol

@@ -110,6 +110,11 @@ std::string picturesFolder();
 // or ~/.config on POSIX systems, %APPDATA% on Windows; "" when unknown.
 std::string configFolder();
 
+// The folder of the user's own data (the best times): $XDG_DATA_HOME (when
+// absolute) or ~/.local/share on POSIX systems, %APPDATA% on Windows; "" when
+// unknown.
+std::string dataFolder();
+
 // The full path of the running program's file, "" when the system does not
 // tell it.
 std::string executablePath();

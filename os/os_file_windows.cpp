@@ -186,6 +186,8 @@ std::string configFolder() {
   return appData != nullptr ? appData : "";
 }
 
+std::string dataFolder() { return configFolder(); }
+
 std::string executablePath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {

@@ -71,6 +71,8 @@ Transfer runFrames(Game& game) {
     const FrameEnd end = runFrame(game);
     game.svc.present();
     traceFrame(game, end);
+    if (game.runLog) game.runLog->frameEnded(game.svc.frame(), end == FrameEnd::Crash, end == FrameEnd::Complete);
+    if (game.runLog && end == FrameEnd::Esc) game.runLog->ended(RunEnd::Esc);
     if (game.frameLimit && game.svc.frame() >= *game.frameLimit) return Transfer::Quit;
     switch (end) {
       case FrameEnd::Next: break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/service.hpp"
+#include "program/run_log.hpp"
 #include "state/course_file.hpp"
 #include "state/race_state.hpp"
 
@@ -52,6 +53,9 @@ struct Game {
   int startCourse = 1;
   // The run ended because memory ran out (its report is "Out of memory").
   bool outOfMemory = false;
+  // When set, told of every course loaded, every race frame's end and the
+  // end of the game (for --verify and the best times); the game never reads it.
+  RunLog* runLog = nullptr;
 };
 
 }  // namespace marevol

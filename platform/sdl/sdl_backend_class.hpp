@@ -52,6 +52,8 @@ inline constexpr std::int64_t kControllerId = std::int64_t{1} << 40;
 inline constexpr std::int64_t kStickId = kControllerId + 1000;
 // How long a note (a screenshot written) stays in the title.
 inline constexpr auto kNoteShown = std::chrono::seconds(4);
+// A course's time stays through the melody, the wait and the next course's start.
+inline constexpr auto kCourseNoteShown = std::chrono::seconds(12);
 // The screenshot key's picture: 5 x 12 pixels per screen pixel, exactly 4:3.
 inline constexpr int kShotScaleX = 5, kShotScaleY = 12;
 
@@ -77,6 +79,7 @@ class SdlBackend final : public Backend {
   void playTone(int hz, double seconds) override;
   void bell() override;
   bool outputsFinished() override;
+  void showNote(const std::string& note) override { setNote(note, kCourseNoteShown); }
 
  private:
   void checkStop() const {
@@ -114,7 +117,7 @@ class SdlBackend final : public Backend {
 
   // Pause and title.
   void setPause(PauseState state);
-  void setNote(const std::string& note);
+  void setNote(const std::string& note, Clock::duration shown = kNoteShown);
   void updateTitle();
 
   // Drawing.

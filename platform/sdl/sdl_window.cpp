@@ -18,9 +18,9 @@ void SdlBackend::setPause(PauseState state) {
   updateTitle();
 }
 
-void SdlBackend::setNote(const std::string& note) {
+void SdlBackend::setNote(const std::string& note, Clock::duration shown) {
   note_ = note;
-  noteEnd_ = Clock::now() + kNoteShown;
+  noteEnd_ = Clock::now() + shown;
   updateTitle();
 }
 
