@@ -62,6 +62,7 @@ set(MAREVOL_CORE_TEST_SOURCES
   tests/test_probes.cpp
   tests/test_random.cpp
   tests/test_recording_backend.cpp
+  tests/test_records_store.cpp
   tests/test_rule_boat.cpp
   tests/test_rule_controls.cpp
   tests/test_rule_course_view.cpp
