@@ -44,9 +44,10 @@ void LiveRecords::attach(Game& game, RecordingBackend& recorder) {
 std::string LiveRecords::note(const CourseRun& run, const RecordsStore::Kept& kept) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f s", run.seconds());
-  std::string text = "course " + std::to_string(run.course) + ": " + seconds + " (" + std::to_string(run.frames()) +
-                     " frames";
-  if (run.livesLost > 0) text += ", " + std::to_string(run.livesLost) + (run.livesLost == 1 ? " life" : " lives") + " lost";
+  std::string text =
+      "course " + std::to_string(run.course) + ": " + seconds + " (" + std::to_string(run.frames()) + " frames";
+  if (run.livesLost > 0)
+    text += ", " + std::to_string(run.livesLost) + (run.livesLost == 1 ? " life" : " lives") + " lost";
   text += ")";
   if (kept.kept) return text + (kept.previous ? ", a new best" : ", the first best time");
   if (kept.previous) {

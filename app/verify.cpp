@@ -88,9 +88,7 @@ std::string secondsText(double seconds) {
   return text;
 }
 
-std::string identityText(const CourseIdentity& id) {
-  return std::to_string(id.size) + " bytes, sha256 " + id.sha256;
-}
+std::string identityText(const CourseIdentity& id) { return std::to_string(id.size) + " bytes, sha256 " + id.sha256; }
 
 std::string livesText(int lives) { return std::to_string(lives) + (lives == 1 ? " life lost" : " lives lost"); }
 
@@ -142,8 +140,8 @@ int runVerify(const Options& o, const std::string& courseFile) {
   const std::string name = printableText(o.verifyPath);
   if (v.named && (v.recorded.size != v.course.size || v.recorded.sha256 != v.course.sha256)) {
     v.fits = false;
-    v.problem = "it was made on another course file (" + identityText(v.recorded) + "; " +
-                printableText(courseFile) + " has " + identityText(v.course) + ")";
+    v.problem = "it was made on another course file (" + identityText(v.recorded) + "; " + printableText(courseFile) +
+                " has " + identityText(v.course) + ")";
   } else if (info.lastFrame > kMaxVerifyFrames) {
     v.problem = "it claims frame " + std::to_string(info.lastFrame) + ", more than " +
                 std::to_string(kMaxVerifyFrames) + " (a day of play)";
@@ -193,17 +191,15 @@ int runVerify(const Options& o, const std::string& courseFile) {
               << "), start course " << startCourse << "\n";
     if (!v.named) std::cout << name << ": the recording does not name its course file; it was played on this one\n";
     for (const CourseRun& r : courses)
-      std::cout << "course " << r.course << ": " << r.frames() << " frames (" << r.firstFrame << ".."
-                << r.finishFrame << "), " << secondsText(r.seconds()) << " s, " << livesText(r.livesLost) << "\n";
+      std::cout << "course " << r.course << ": " << r.frames() << " frames (" << r.firstFrame << ".." << r.finishFrame
+                << "), " << secondsText(r.seconds()) << " s, " << livesText(r.livesLost) << "\n";
     if (v.fits && v.problem.empty())
       std::cout << "ended: " << runEndName(v.end) << " in frame " << v.log.lastFrame() << "\n";
     else if (v.fits && !v.whole)
       std::cout << "ended: cut short after frame " << v.log.lastFrame() << "\n";
     const std::string finished =
         std::to_string(courses.size()) + (courses.size() == 1 ? " course finished" : " courses finished");
-    std::cout << (status == 0 ? "verified: " + finished
-                              : "not verified: " + v.problem)
-              << "\n";
+    std::cout << (status == 0 ? "verified: " + finished : "not verified: " + v.problem) << "\n";
   }
   if (status != 0 || !o.keep) return status;
 

@@ -85,8 +85,7 @@ std::optional<BestRun> parseBestRunLine(std::string_view line) {
   if (!takePrefix(line, kBestRun) || !takePrefix(line, "course ") || !takeNumber(line, r.course) ||
       !takePrefix(line, ", ") || !takeNumber(line, frames) || !takePrefix(line, " frames (") ||
       !takeNumber(line, r.firstFrame) || !takePrefix(line, "..") || !takeNumber(line, r.finishFrame) ||
-      !takePrefix(line, "), ") || !takeNumber(line, r.livesLost) || !takePrefix(line, " lives lost, ") ||
-      !isDate(line))
+      !takePrefix(line, "), ") || !takeNumber(line, r.livesLost) || !takePrefix(line, " lives lost, ") || !isDate(line))
     return std::nullopt;
   if (r.course < 1 || r.firstFrame < 1 || r.finishFrame < r.firstFrame || r.frames() != frames) return std::nullopt;
   best.date = std::string(line);
@@ -204,12 +203,12 @@ RecordsStore::Kept RecordsStore::keep(const std::string& sha256, const CourseRun
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (ec) {
-    result.error = "cannot make the folder " + printableText(fs::path(path).parent_path().string()) + ": " + ec.message();
+    result.error =
+        "cannot make the folder " + printableText(fs::path(path).parent_path().string()) + ": " + ec.message();
     return result;
   }
   const std::string text = recordFileText(recording, run, date);
-  const std::string reason =
-      replaceFile(path, [&](std::FILE* f) { return writeBytes(f, text.data(), text.size()); });
+  const std::string reason = replaceFile(path, [&](std::FILE* f) { return writeBytes(f, text.data(), text.size()); });
   if (!reason.empty()) {
     result.error = "cannot write " + printableText(path) + ": " + reason;
     return result;

@@ -61,9 +61,9 @@ class RecordsStore {
   std::optional<BestRun> best(const std::string& sha256, int course, std::vector<std::string>& notes) const;
 
   struct Kept {
-    bool kept = false;               // the run is the best now
+    bool kept = false;                // the run is the best now
     std::optional<BestRun> previous;  // the best before, when there was one
-    std::string error;               // why it could not be written ("" when it was, or was not better)
+    std::string error;                // why it could not be written ("" when it was, or was not better)
   };
   // Keeps `run` with its recording when it beats the kept best (or none is
   // kept).

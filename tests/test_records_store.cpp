@@ -44,7 +44,7 @@ TEST(RunLog, CountsACourseFromItsFirstFrameAcrossCrashesToItsFinish) {
   log.frameEnded(2, false, true);
   log.courseLoaded(2);
   log.frameEnded(3, false, false);
-  log.frameEnded(9, true, false);   // a crash restarts the course, not its clock
+  log.frameEnded(9, true, false);  // a crash restarts the course, not its clock
   log.frameEnded(10, true, false);
   log.frameEnded(20, false, true);
   log.courseLoaded(3);
@@ -68,7 +68,7 @@ TEST(RunLog, ABestRunHasFewerFramesAndOnATieFewerLivesLost) {
   const Case cases[] = {
       {run(1, 1, 100, 3), run(1, 1, 101, 0), true},
       {run(1, 1, 101, 0), run(1, 1, 100, 3), false},
-      {run(1, 5, 104, 0), run(1, 1, 100, 1), true},  // the same 100 frames, a life fewer
+      {run(1, 5, 104, 0), run(1, 1, 100, 1), true},   // the same 100 frames, a life fewer
       {run(1, 1, 100, 1), run(1, 1, 100, 1), false},  // a tie is no new best
   };
   for (const Case& c : cases) EXPECT_EQ(c.a.beats(c.b), c.beats);
