@@ -22,7 +22,7 @@ title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 title_has() { [[ "$(title)" == *"$1"* ]]; }
 crashes() { grep -c '"event":"crash"' "$1" 2>/dev/null || true; }
 crashed() { [ "$(crashes "$1")" -ge "$2" ]; }
-# play NAME CRASHES: ends the title, sails up with the motor CRASHES times
+# play NAME CRASHES [DELAY]: ends the title, waits DELAY seconds, sails up with the motor CRASHES times
 # until the boat leaves the screen, then turns right with the motor on, and
 # waits for the course's time in the title; Esc at the victory's pause ends
 # the game.
@@ -30,19 +30,14 @@ play() {
   "$MAREVOL" --scale 1 --no-aspect --mute --record "$1.script" --trace "$1.jsonl" >"$1.out" 2>&1 &
   game=$!
   window=$(game_window)
-  # Not the last game's window, which the server may still list.
-  while [ "$window" = "${last_window:-}" ]; do
-    sleep 0.1
-    window=$(xdotool search --pid "$game" --name '^MAREVOL II' 2>/dev/null | head -n 1) || true
-  done
-  last_window=$window
   xdotool mousemove --window "$window" 20 20
   xdotool windowfocus "$window" 2>/dev/null || true
   wait_picture "$window"
   xdotool key --window "$window" shift
   local n
+  wait_until in_trace '"frame"' "$1.jsonl" || true
+  sleep "${3:-0}"  # drifting with the wind, which the crash then undoes
   for n in $(seq 1 "$2"); do
-    wait_until in_trace '"frame"' "$1.jsonl" || true
     xdotool key --window "$window" space
     wait_until crashed "$1.jsonl" "$n" || { bad "$1: crash $n did not come"; cat "$1.out"; tail -n 2 "$1.jsonl"; }
     sleep 1.3  # the crash's wait
@@ -60,10 +55,11 @@ play() {
   wait_until game_ended || { bad "$1: the game did not end"; stop_game; }
   wait "$game" || bad "$1: exit status $?"
   game=""
-  # The next game's window must not be mistaken for this one.
-  wait_until no_window || bad "$1: its window stayed"
+  # Each game on an X server of its own: the next game's window is never
+  # mistaken for this one's.
+  stop_xvfb
+  start_xvfb 1024x768x24
 }
-no_window() { [ -z "$(xdotool search --name '^MAREVOL II' 2>/dev/null)" ]; }
 frames_of() { "$MAREVOL" --verify "$1" --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["courses"][0]["frames"])'; }
 kept_frames() { sed -n 's/^# best run: course 1, \([0-9]*\) frames.*/\1/p' "$record"; }
 
@@ -75,7 +71,7 @@ grep -q "the first best time" first.title && ok "the title says it is the first 
 "$MAREVOL" --verify "$record" >/dev/null && ok "the kept recording verifies" || bad "the kept recording does not verify"
 before=$(md5sum <"$record")
 
-play slower 2
+play slower 1 4
 slower=$(frames_of slower.script)
 if [ "$slower" -le "$first" ]; then
   bad "the slower run took $slower frames, the first $first"
