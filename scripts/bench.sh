@@ -66,6 +66,11 @@ for course in heaviest synthetic30; do
   awk -v f="$frames" -v w="$wall" -v k="$rss_kb" 'BEGIN {
     printf "wall time: %.2f s\nframes per second: %.0f\npeak resident memory: %.2f MB (%d kB)\n",
            w, (w > 0 ? f / w : 0), k / 1024, k }'
+  # The same run recorded, and the recording verified (the goal: under 2 s).
+  (cd "$run" && "$game" --headless --quiet --script run.script --frames "$frames" --record rec.script)
+  (cd "$run" && /usr/bin/time -f '%e %M' -o time.txt "$game" --verify rec.script >/dev/null)
+  read -r wall rss_kb <"$run/time.txt"
+  echo "--verify of the $frames-frame recording: $wall s, peak resident memory $rss_kb kB"
 done
 
 # The pilot on the default file: every course searched and played, every

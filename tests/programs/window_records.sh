@@ -71,14 +71,25 @@ grep -q "the first best time" first.title && ok "the title says it is the first 
 "$MAREVOL" --verify "$record" >/dev/null && ok "the kept recording verifies" || bad "the kept recording does not verify"
 before=$(md5sum <"$record")
 
-play slower 1 4
-slower=$(frames_of slower.script)
-if [ "$slower" -le "$first" ]; then
-  bad "the slower run took $slower frames, the first $first"
-else
-  [ "$(md5sum <"$record")" = "$before" ] && ok "a slower run ($slower frames) does not replace it" || bad "the slower run replaced the record"
-  grep -q ", best " slower.title && ok "the title names the best" || bad "title: $(cat slower.title)"
-fi
+# A second run that crashes twice (lives lost break a tie) is almost always slower; the wind is the
+# desktop clock's, so one that is not is tried again (and must then have
+# replaced the record).
+slower_seen=0
+for try in 1 2 3; do
+  play "second$try" 2
+  second=$(frames_of "second$try.script")
+  kept=$(kept_frames)
+  if [ "$second" -ge "$kept" ]; then  # a tie with more lives lost is no better either
+    [ "$(md5sum <"$record")" = "$before" ] && ok "a slower run ($second frames) does not replace the best ($kept)" || bad "the slower run replaced the record"
+    grep -q ", best " "second$try.title" && ok "the title names the best" || bad "title: $(cat "second$try.title")"
+    slower_seen=1
+    break
+  fi
+  [ "$kept" = "$second" ] && ok "a run of $second frames beat the best and replaced it" || bad "record $kept after a run of $second frames"
+  before=$(md5sum <"$record")
+done
+[ "$slower_seen" = 1 ] || bad "no second run was slower in three tries"
+first=$(kept_frames)
 
 play faster 0
 faster=$(frames_of faster.script)
