@@ -115,14 +115,10 @@ std::string recordFileText(std::string_view recording, const CourseRun& run, con
 
 std::string utcNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-#ifdef _WIN32
-  gmtime_s(&parts, &now);
-#else
-  gmtime_r(&now, &parts);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  // The program reads the time on one thread only.
+  const std::tm* parts = std::gmtime(&now);
+  char text[32] = "1970-01-01T00:00:00Z";
+  if (parts != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", parts);
   return text;
 }
 
