@@ -24,7 +24,6 @@ namespace marevol {
 namespace {
 
 constexpr int kNotProven = 1;
-constexpr int kUsageError = 2;
 // The first lines of a recording that say what it is; longer ones are no such line.
 constexpr std::size_t kMaxLeadLine = 4096;
 // The frames a script that is not a recording may run on after its last line:
