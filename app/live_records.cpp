@@ -31,8 +31,8 @@ int TeeBuffer::sync() {
 
 // The memory comes first: a failing --record file reports itself through its
 // own buffer, and the proofs are still whole.
-LiveRecords::LiveRecords(Backend& window, std::streambuf* alsoTo, std::string folder)
-    : window_(window), tee_(memory_, alsoTo), stream_(&tee_), store_(std::move(folder)) {}
+LiveRecords::LiveRecords(Backend& window, std::string folder)
+    : window_(window), tee_(memory_, nullptr), stream_(&tee_), store_(std::move(folder)) {}
 
 void LiveRecords::attach(Game& game, RecordingBackend& recorder) {
   game_ = &game;

@@ -25,6 +25,7 @@ struct Game;
 class TeeBuffer final : public std::streambuf {
  public:
   TeeBuffer(std::streambuf& first, std::streambuf* second) : first_(first), second_(second) {}
+  void setSecond(std::streambuf* second) { second_ = second; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -38,9 +39,11 @@ class TeeBuffer final : public std::streambuf {
 
 class LiveRecords {
  public:
-  // `window` is told each course's time; `alsoTo` is the --record file's
-  // buffer (or null).
-  LiveRecords(Backend& window, std::streambuf* alsoTo, std::string folder);
+  // `window` is told each course's time; the best runs go into `folder`.
+  LiveRecords(Backend& window, std::string folder);
+  // The recording also goes to the --record file's buffer (before anything
+  // is recorded).
+  void alsoWriteTo(std::streambuf* file) { tee_.setSecond(file); }
 
   // The stream the session's recorder writes to.
   std::ostream& recordingStream() { return stream_; }

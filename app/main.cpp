@@ -202,7 +202,7 @@ int run(Options o, const char* argv0) {
     if (!inputPath.empty())
       platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script), o.clockStart);
     else if (const std::string folder = RecordsStore::defaultFolder(); !folder.empty())
-      live = std::make_unique<LiveRecords>(*platform, recordFile.get(), folder);
+      live = std::make_unique<LiveRecords>(*platform, folder);
 #else
     std::cerr << "marevol: this build has no display backend; use --headless\n";
     return kUsageError;
@@ -210,6 +210,7 @@ int run(Options o, const char* argv0) {
   }
 
   recordFile = createOutput(o.recordPath);
+  if (live) live->alsoWriteTo(recordFile.get());
   RecordingBackend* recorder = nullptr;
   if (recordFile || live) {
     recordStream.emplace(live ? live->recordingStream().rdbuf() : recordFile.get());

@@ -33,9 +33,14 @@ play() {
   xdotool mousemove --window "$window" 20 20
   xdotool windowfocus "$window" 2>/dev/null || true
   wait_picture "$window"
-  xdotool key --window "$window" shift
-  local n
-  wait_until in_trace '"frame"' "$1.jsonl" || true
+  # Shift ends the title (again, should a loaded machine lose the first one;
+  # the race ignores it).
+  local n tries=0
+  until in_trace '"frame"' "$1.jsonl" || [ "$tries" -ge 40 ]; do
+    xdotool key --window "$window" shift
+    tries=$((tries + 1))
+    sleep 0.5
+  done
   sleep "${3:-0}"  # drifting with the wind, which the crash then undoes
   for n in $(seq 1 "$2"); do
     xdotool key --window "$window" space
@@ -48,6 +53,8 @@ play() {
     title >"$1.title"
   else
     bad "$1: no course time in the title: $(title)"
+    tail -n 3 "$1.jsonl" | cut -c1-200
+    cat "$1.out"
   fi
   wait_until in_trace '"event":"victory"' "$1.jsonl" || bad "$1: no victory"
   sleep 0.5
