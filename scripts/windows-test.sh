@@ -97,6 +97,13 @@ course_here=0 same "zip-replay" "$native/marevol" "$z/marevol-windows/marevol.co
 same "zip-course-check" "$native/marevol-course" "$z/marevol-windows/marevol-course.exe" check marevol.dat
 echo "windows-test: the unpacked zip took $((SECONDS - start)) s"
 
+# --- marevol.com: a small console launcher ------------------------------------
+# It starts marevol.exe beside it (every run above went through it) and is no
+# second copy of the game.
+com_size=$(stat -c %s "$z/marevol-windows/marevol.com")
+[ "$com_size" -lt 200000 ] || fail "marevol.com is $com_size bytes, not a small launcher"
+echo "windows-test: marevol.com is a launcher of $com_size bytes"
+
 # --- the programs' icon and version information -----------------------------
 version=$(sed -n 's/^project(marevol VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 resources=$(python3 "$root/tests/programs/data/pe_resources.py" "$z/marevol-windows/marevol.exe")
