@@ -7,6 +7,7 @@
 # fuzz/entry/*.cpp (course_check course_file melody number_text options
 # script turtle; default: all). Environment:
 #   FUZZ_BUILD_DIR  build directory (default build-fuzz)
+#   FUZZ_CONFIGURED 1: that directory is configured already (with MAREVOL_FUZZ=ON)
 #   FUZZ_PARALLEL   1: run the targets at the same time, one process each
 #
 # Each target starts from its seed corpus (fuzz/corpus/<target>/) and the
@@ -39,9 +40,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" -DMAREVOL_FUZZ=ON -DMAREVOL_TESTS=OFF -DMAREVOL_SDL=OFF -DMAREVOL_BENCHMARKS=OFF >/dev/null
+# FUZZ_CONFIGURED=1: FUZZ_BUILD_DIR is a build configured with the targets
+# already (the sanitize preset, as CI has it), taken as it is.
+if [ "${FUZZ_CONFIGURED:-0}" != 1 ]; then
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" -DMAREVOL_FUZZ=ON -DMAREVOL_TESTS=OFF -DMAREVOL_SDL=OFF -DMAREVOL_BENCHMARKS=OFF >/dev/null
+fi
 build=()
 for t in "${targets[@]}"; do build+=(--target "fuzz_$t"); done
 cmake --build "$dir" -j"$(nproc)" "${build[@]}"

@@ -51,7 +51,7 @@ contains "render of a huge course number: named as given" err.txt "has no course
 
 # A 400 MB file (sparse, one course at its start) under a 300 MB memory limit:
 # read as a stream, it is checked; read whole it could not be.
-if ldd "$MAREVOL_COURSE" | grep -q libasan; then
+if grep -qa __asan_init "$MAREVOL_COURSE"; then
   echo "skip: a memory limit (the address sanitizer needs its own address space)"
 else
   printf '10,20,30,40,4\r\n-1\r\n' >huge.dat
@@ -79,7 +79,7 @@ many_lf=$(peak_kb "$MAREVOL_COURSE" check many-lf.dat)
 check "200 000 courses with LF line ends: status" 1 $?
 contains "LF line ends: the cause" out.txt "the line ends are LF only (200000 of 200000 line ends)"
 contains "LF line ends: what the mended file reads as" out.txt "mended, the file reads as 200000 courses"
-if ldd "$MAREVOL_COURSE" | grep -q libasan; then
+if grep -qa __asan_init "$MAREVOL_COURSE"; then
   echo "skip: peak memory of 200 000 courses (the address sanitizer keeps freed memory)"
 elif [ "$one" = none ]; then
   echo "skip: peak memory of 200 000 courses (no /usr/bin/time)"

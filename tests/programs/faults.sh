@@ -51,7 +51,7 @@ rm -f marevol.dat
 # address sanitizer's runtime must own, so that build does not run this case.
 if [ -z "${MAREVOL_FAILING_NEW:-}" ] || [ ! -f "$MAREVOL_FAILING_NEW" ]; then
   echo "skip: memory running out in the game (no failing-allocation helper)"
-elif ldd "$MAREVOL" | grep -q libasan; then
+elif grep -qa __asan_init "$MAREVOL"; then
   echo "skip: memory running out in the game (the address sanitizer owns the allocator)"
 else
   cp "$MAREVOL_SOURCE_DIR/data/marevol.dat" marevol.dat
