@@ -31,6 +31,21 @@ target_link_options(marevol PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
+# The same game with its wasm inside its JavaScript, for the page opened as a
+# file (file://), where nothing can be fetched; with marevol-file.js (the
+# page's modules as one classic script, the course file in it).
+add_executable(marevol_single
+  platform/web/key_entry.cpp
+  platform/web/page.cpp
+  platform/web/page_stream.cpp
+  platform/web/web_backend.cpp
+  app/web_main.cpp)
+target_link_libraries(marevol_single PRIVATE marevol_core marevol_warnings)
+target_link_options(marevol_single PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE=1
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+
 # --- the course editor's engine: checker, picture and solver ----------------
 add_executable(marevol_studio
   ${MAREVOL_SUPPORT_SOURCES}
@@ -46,17 +61,25 @@ target_link_options(marevol_studio PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8']")
 
 set(MAREVOL_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+# Node runs the site's build steps (icons, the bundle, compression) and the tests.
+find_program(MAREVOL_NODE NAMES node nodejs REQUIRED)
 set(web_page_files
   web/page/index.html
+  web/page/manifest.webmanifest
   web/page/style.css
+  web/page/sw.js
   web/page/js/edit_history.js
   web/page/js/editor.js
   web/page/js/engine.js
+  web/page/js/fetching.js
+  web/page/js/gamepad.js
   web/page/js/keys.js
   web/page/js/main.js
+  web/page/js/own_keys.js
   web/page/js/params.js
   web/page/js/player.js
   web/page/js/sound.js
+  web/page/js/storage.js
   web/page/js/touch.js
   web/page/js/view.js)
 set(web_data_files
@@ -93,8 +116,46 @@ add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol_studio.js ${MAREVOL_SITE_D
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:marevol_studio>/marevol_studio.js
           $<TARGET_FILE_DIR:marevol_studio>/marevol_studio.wasm ${MAREVOL_SITE_DIR}/
   DEPENDS marevol_studio VERBATIM)
+add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol_single.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:marevol_single>/marevol_single.js ${MAREVOL_SITE_DIR}/
+  DEPENDS marevol_single VERBATIM)
+set(web_modules ${web_page_files})
+list(FILTER web_modules INCLUDE REGEX "\\.js$")
+list(TRANSFORM web_modules PREPEND ${CMAKE_SOURCE_DIR}/)
+add_custom_command(OUTPUT ${MAREVOL_SITE_DIR}/marevol-file.js
+  COMMAND ${MAREVOL_NODE} ${CMAKE_SOURCE_DIR}/web/tools/bundle.mjs ${CMAKE_SOURCE_DIR}/web/page/js/main.js
+          ${MAREVOL_SITE_DIR}/marevol-file.js --embed marevol.dat=${CMAKE_SOURCE_DIR}/data/marevol.dat
+  DEPENDS ${web_modules} ${CMAKE_SOURCE_DIR}/web/tools/bundle.mjs ${CMAKE_SOURCE_DIR}/data/marevol.dat
+  COMMENT "Making the page's modules one script for the page opened as a file" VERBATIM)
+list(APPEND web_site_outputs ${MAREVOL_SITE_DIR}/marevol_single.js ${MAREVOL_SITE_DIR}/marevol-file.js)
+
+# The site's icons, drawn from the game's boat as the desktop's icon is: the
+# drawing runs as wasm under node, and node makes the PNG files.
+add_executable(marevol_web_icon tools/icon/boat_icon_ppm.cpp)
+target_link_libraries(marevol_web_icon PRIVATE marevol_core marevol_warnings)
+target_link_options(marevol_web_icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+foreach(size 192 512)
+  set(icon ${MAREVOL_SITE_DIR}/icons/marevol-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MAREVOL_SITE_DIR}/icons
+    COMMAND ${MAREVOL_NODE} --no-experimental-fetch $<TARGET_FILE:marevol_web_icon> ${size} ${CMAKE_BINARY_DIR}/marevol-${size}.ppm
+    COMMAND ${MAREVOL_NODE} ${CMAKE_SOURCE_DIR}/web/tools/ppm_to_png.mjs ${CMAKE_BINARY_DIR}/marevol-${size}.ppm ${icon}
+    DEPENDS marevol_web_icon ${CMAKE_SOURCE_DIR}/web/tools/ppm_to_png.mjs
+    COMMENT "Drawing the site's ${size} x ${size} icon" VERBATIM)
+  list(APPEND web_site_outputs ${icon})
+endforeach()
+
+# Every compressible file also as .gz and .br beside it, for a server that
+# sends them (web/tools/serve.mjs, scripts/web.sh --serve).
+set(web_precompressed ${CMAKE_BINARY_DIR}/site-precompressed.stamp)
+add_custom_command(OUTPUT ${web_precompressed}
+  COMMAND ${MAREVOL_NODE} ${CMAKE_SOURCE_DIR}/web/tools/precompress.mjs ${MAREVOL_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_precompressed}
+  DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js ${MAREVOL_SITE_DIR}/marevol_studio.js
+          ${CMAKE_SOURCE_DIR}/web/tools/precompress.mjs
+  COMMENT "Compressing the site's files" VERBATIM)
 add_custom_target(marevol_site ALL DEPENDS ${web_site_outputs} ${MAREVOL_SITE_DIR}/marevol.js
-  ${MAREVOL_SITE_DIR}/marevol_studio.js)
+  ${MAREVOL_SITE_DIR}/marevol_studio.js ${web_precompressed})
 
 # Headless replays timed whole under node, against the native build's
 # (BENCHMARKS.md).
@@ -154,7 +215,6 @@ if(MAREVOL_TESTS)
     ServiceTest.EchoWritesEachPrintedLineAsUtf8
     ServiceTest.NoEchoWhenTheBackendDoesNotAskForIt)
   list(JOIN web_excluded_tests ":" web_excluded)
-  find_program(MAREVOL_NODE NAMES node nodejs REQUIRED)
   # Shards run side by side.
   set(web_shards 6)
   math(EXPR last_shard "${web_shards} - 1")

@@ -2,7 +2,8 @@
 # The browser build: installs what it needs, builds the static site into
 # build-web/site/ (every path in it relative: the folder works from any URL).
 #   scripts/web.sh                 build the site
-#   scripts/web.sh --serve [PORT]  build, then serve it on http://127.0.0.1:PORT/ (default 8000)
+#   scripts/web.sh --serve [PORT]  build, then serve it on http://127.0.0.1:PORT/ (default 8000),
+#                                  each file compressed (.br or .gz) where the browser accepts it
 #   scripts/web.sh --test          build, then run the unit tests under node and
 #                                  the page's tests in headless Chromium
 # The tests compare the page with the native program: MAREVOL names it
@@ -19,7 +20,7 @@ case "${1:-}" in
 esac
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-need=(emscripten cmake python3)
+need=(emscripten cmake python3 nodejs)
 # The unit tests build GoogleTest from the sources Debian ships; the page's
 # tests drive Debian's Chromium.
 [ "$mode" = test ] && need+=(googletest chromium build-essential libpng-dev libgtest-dev)
@@ -43,8 +44,8 @@ cmake --build build-web -j"${MAREVOL_JOBS:-8}"
 
 case "$mode" in
   serve)
-    echo "Serving build-web/site/ on http://127.0.0.1:$port/ (Ctrl+C ends)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site ;;
+    # Files go out compressed (the .br and .gz beside them), as a web server should send them.
+    exec node web/tools/serve.mjs build-web/site "$port" ;;
   test)
     native="${MAREVOL:-build/marevol}"
     if [ ! -x "$native" ]; then

@@ -11,12 +11,15 @@
 EM_JS(double, marevol_now_ms, (), { return performance.now(); });
 EM_JS(double, marevol_local_ms, (), { return Module.page.localMsSinceMidnight(); });
 EM_ASYNC_JS(void, marevol_yield, (double ms), { await Module.page.yieldFor(ms); });
+EM_JS(double, marevol_paused_ms, (), { return Module.page.pausedMs(); });
 EM_JS(int, marevol_take_key, (), { return Module.page.takeKey(); });
 EM_JS(int, marevol_stop_requested, (), { return Module.page.stopRequested() ? 1 : 0; });
-EM_JS(void, marevol_show_picture, (const void* rgba, const void* colours), {
+EM_JS(void, marevol_show_picture, (const void* rgba, const void* colours, int firstRow, int lastRow), {
   Module.page.showPicture(HEAPU8.subarray(rgba, rgba + 640 * 200 * 4),
-                          () => HEAPU8.subarray(colours, colours + 640 * 200));
+                          () => HEAPU8.subarray(colours, colours + 640 * 200), firstRow, lastRow);
 });
+EM_JS(void, marevol_slow_frames, (double seconds), { Module.page.slowFrames(seconds); });
+EM_JS(void, marevol_line_input, (int reading), { Module.page.lineInput(reading !== 0); });
 EM_JS(void, marevol_frame_begins, (double frame), { Module.page.frameBegins(frame); });
 EM_JS(void, marevol_play_tone, (int hz, double seconds, int backToBack), {
   Module.page.playTone(hz, seconds, backToBack !== 0);
@@ -58,10 +61,15 @@ std::string sessionText(int which) {
 double nowMs() { return marevol_now_ms(); }
 double localMsSinceMidnight() { return marevol_local_ms(); }
 void yieldFor(double ms) { marevol_yield(ms); }
+double pausedMs() { return marevol_paused_ms(); }
 int takeKey() { return marevol_take_key(); }
 bool stopRequested() { return marevol_stop_requested() != 0; }
 
-void showPicture(const std::uint8_t* rgba, const std::uint8_t* colours) { marevol_show_picture(rgba, colours); }
+void showPicture(const std::uint8_t* rgba, const std::uint8_t* colours, int firstRow, int lastRow) {
+  marevol_show_picture(rgba, colours, firstRow, lastRow);
+}
+void slowFrames(double seconds) { marevol_slow_frames(seconds); }
+void lineInput(bool reading) { marevol_line_input(reading ? 1 : 0); }
 void frameBegins(std::uint64_t frame) { marevol_frame_begins(static_cast<double>(frame)); }
 void playTone(int hz, double seconds, bool backToBack) { marevol_play_tone(hz, seconds, backToBack ? 1 : 0); }
 void bell() { marevol_bell(); }

@@ -12,18 +12,30 @@ namespace marevol::page {
 double nowMs();
 // Milliseconds since local midnight by the page's wall clock.
 double localMsSinceMidnight();
-// Lets the page run for about `ms` milliseconds (0: only what is waiting).
-// The program's stack is kept meanwhile, so this may be called anywhere.
+// Lets the page run for about `ms` milliseconds (0: only what is waiting), or
+// less when a key arrives or the page wants the session to end. The
+// program's stack is kept meanwhile, so this may be called anywhere.
 void yieldFor(double ms);
+
+// Milliseconds the page has been paused so far (the tab hidden, the window
+// in the background, the Pause key); yieldFor does not return while it is.
+double pausedMs();
 
 // The next key-down the page has queued (see KeyQueueEntry), or -1.
 int takeKey();
 // True once the page wants the running session to end (a new one is asked for).
 bool stopRequested();
 
-// The 640 x 200 RGBA picture at `rgba` is the new screen; `colours` holds the
-// screen's colour numbers, row by row (read by the page's colours()).
-void showPicture(const std::uint8_t* rgba, const std::uint8_t* colours);
+// The 640 x 200 RGBA picture at `rgba` is the new screen, of which rows
+// `firstRow` to `lastRow` - 1 changed since the last one shown; `colours`
+// holds the screen's colour numbers, row by row (read by the page's colours()).
+void showPicture(const std::uint8_t* rgba, const std::uint8_t* colours, int firstRow, int lastRow);
+// Every race frame lasts `seconds` longer than its period (the busy-wait
+// number): told once a session when that is long enough to look like a hang.
+void slowFrames(double seconds);
+// The game reads a line of text (the file-name prompt) or stops reading one:
+// meanwhile keys give their text, not the player's own game keys.
+void lineInput(bool reading);
 // A race frame begins.
 void frameBegins(std::uint64_t frame);
 // A square-wave tone (hz 0: silence) of `seconds`, starting when the previous

@@ -13,13 +13,18 @@ namespace marevol {
 namespace {
 
 constexpr double kTickMs = 65536.0 / 1193180.0 * 1000.0;
-// The longest the program runs on without letting the page run while it is
-// blocked, and while it runs unpaced.
-constexpr double kSliceMs = 20;
+// The longest one wait lets the page run before the program looks again. The
+// page ends a wait early when a key arrives, a pause ends or a new session is
+// asked for, so a frame's wait is mostly one timer, not one every few ms.
+constexpr double kSliceMs = 1000;
+// While it runs unpaced, the program lets the page run at least this often.
 constexpr double kUnpacedYieldMs = 10;
 // Unpaced, the picture is drawn at most this often; the newest frame is drawn
 // before anything blocks.
 constexpr double kUnpacedRedrawMs = 16;
+// Frames lengthened by at least this much by the busy-wait number are named
+// to the page, so that a slow game is not taken for a hung one.
+constexpr double kSlowFrameSeconds = 1.0;
 // Tones that follow each other within this time are played back to back.
 constexpr double kBackToBackMs = 10;
 
@@ -47,14 +52,17 @@ void WebBackend::takeKeys() {
 
 bool WebBackend::handKeys(KeySink& sink) { return handQueuedKeys(keys_, sink); }
 
-bool WebBackend::sleepUntil(double deadlineMs, KeySink* sink) {
+bool WebBackend::sleepUntil(double deadlineMs, KeySink* sink, bool pausable) {
   for (bool yielded = false;; yielded = true) {
     takeKeys();
     checkStop();
     if (sink != nullptr && handKeys(*sink)) return true;
     const double now = page::nowMs();
     if (now >= deadlineMs && yielded) return false;
+    const double pausedBefore = page::pausedMs();
     page::yieldFor(std::clamp(deadlineMs - now, 0.0, kSliceMs));
+    // A timed wait (the title, a crash) stands still while the page is paused.
+    if (pausable) deadlineMs += page::pausedMs() - pausedBefore;
     lastYieldMs_ = page::nowMs();
   }
 }
@@ -72,16 +80,25 @@ void WebBackend::present(const Screen& screen) {
   }
   bool changed = colours_ != px;
   std::uint8_t* out = rgba_.data();
-  for (std::size_t i = 0, n = static_cast<std::size_t>(kScreenWidth) * kScreenHeight; i < n; ++i, out += 4) {
-    const std::uint8_t* v = colours[px[i] & 15];
-    if (out[0] != v[0] || out[1] != v[1] || out[2] != v[2] || out[3] != v[3]) {
-      out[0] = v[0];
-      out[1] = v[1];
-      out[2] = v[2];
-      out[3] = v[3];
-      changed = true;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    bool rowChanged = false;
+    for (int x = 0; x < kScreenWidth; ++x, ++px, out += 4) {
+      const std::uint8_t* v = colours[*px & 15];
+      if (out[0] != v[0] || out[1] != v[1] || out[2] != v[2] || out[3] != v[3]) {
+        out[0] = v[0];
+        out[1] = v[1];
+        out[2] = v[2];
+        out[3] = v[3];
+        rowChanged = true;
+      }
     }
+    if (!rowChanged) continue;
+    changed = true;
+    if (firstDirty_ == lastDirty_) firstDirty_ = y;
+    firstDirty_ = std::min(firstDirty_, y);
+    lastDirty_ = std::max(lastDirty_, y + 1);
   }
+  px = screen.pixels();
   colours_ = px;
   if (changed) drawPending_ = true;
   drawIfDue(paced_);
@@ -91,7 +108,8 @@ void WebBackend::drawIfDue(bool force) {
   if (!drawPending_ || colours_ == nullptr) return;
   const double now = page::nowMs();
   if (!force && now - lastDrawMs_ < kUnpacedRedrawMs) return;
-  page::showPicture(rgba_.data(), colours_);
+  page::showPicture(rgba_.data(), colours_, firstDirty_, lastDirty_);
+  firstDirty_ = lastDirty_ = 0;
   drawPending_ = false;
   lastDrawMs_ = now;
 }
@@ -118,7 +136,12 @@ void WebBackend::beginFrame(std::uint64_t frame) {
     frameStartMs_ = now;
     page::yieldFor(0);
   } else {
-    const double extra = std::min(static_cast<double>(passes_) * options_.secondsPerPass, 3600.0) * 1000.0;
+    const double extraSeconds = std::min(static_cast<double>(passes_) * options_.secondsPerPass, 3600.0);
+    if (extraSeconds >= kSlowFrameSeconds && !slowTold_) {
+      slowTold_ = true;
+      page::slowFrames(extraSeconds);
+    }
+    const double extra = extraSeconds * 1000.0;
     const double deadline = frameStartMs_ + framePeriodMs_ + extra;
     drawIfDue(true);
     sleepUntil(deadline, nullptr);
@@ -153,7 +176,7 @@ TimeOfDay WebBackend::timeOfDay() {
   return TimeOfDay::fromHundredths(hundredths);
 }
 
-bool WebBackend::waitTicks(std::int64_t ticks, WaitKind, KeySink& sink) {
+bool WebBackend::waitTicks(std::int64_t ticks, WaitKind kind, KeySink& sink) {
   checkStop();
   drawIfDue(true);
   // Keys that arrived since the last delivery count as arriving now.
@@ -161,7 +184,11 @@ bool WebBackend::waitTicks(std::int64_t ticks, WaitKind, KeySink& sink) {
   if (handKeys(sink)) return true;
   if (ticks == 0) return false;
   const double deadline = ticks < 0 ? kForever : page::nowMs() + static_cast<double>(ticks) * kTickMs;
-  return sleepUntil(deadline, &sink);
+  if (kind != WaitKind::LineInput) return sleepUntil(deadline, &sink, kind == WaitKind::Timed);
+  page::lineInput(true);
+  const bool ended = sleepUntil(deadline, &sink);
+  page::lineInput(false);
+  return ended;
 }
 
 void WebBackend::playTone(int hz, double seconds) {

@@ -47,7 +47,8 @@ class WebBackend final : public Backend {
   bool handKeys(KeySink& sink);
   // Lets the page run until `deadlineMs` (page clock); with a sink, returns
   // true as soon as a key-down has been handed to it.
-  bool sleepUntil(double deadlineMs, KeySink* sink);
+  // With `pausable`, time the page spends paused is added to the deadline.
+  bool sleepUntil(double deadlineMs, KeySink* sink, bool pausable = false);
   void drawIfDue(bool force);
 
   WebOptions options_;
@@ -62,6 +63,10 @@ class WebBackend final : public Backend {
   std::vector<std::uint8_t> rgba_;  // the last presented picture
   const std::uint8_t* colours_ = nullptr;
   bool drawPending_ = true;
+  // The rows changed since the picture was last shown: [firstDirty_, lastDirty_).
+  int firstDirty_ = 0;
+  int lastDirty_ = 0;
+  bool slowTold_ = false;
   double lastDrawMs_ = -1e300;
 
   std::deque<KeyDown> keys_;

@@ -6,30 +6,17 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import {
-  downloaded, downloadsOf, firstDifference, frameLines, openPage, REPO, runNative, siteAndBrowser, sleep, status,
-  waitForEnd, waitInPage,
+  downloaded, downloadsOf, firstDifference, framesOf, nextHeading, openPage, REPO, runNative, siteAndBrowser, sleep,
+  status, traceOf, waitForEnd, waitForFrame, waitInPage,
 } from './support.mjs';
 
 const COURSE = path.join(REPO, 'tests/programs/data/window_course.dat');
 
 const env = siteAndBrowser();
 
-const trace = (page) => page.evaluate(() => window.marevol.trace());
-const frames = async (page) => frameLines(await trace(page));
+const trace = traceOf;
+const frames = framesOf;
 const loads = async (page) => (await trace(page)).split('\n').filter((l) => l.startsWith('{"event":"load"'));
-
-async function waitForFrame(page, n, timeoutMs = 30000) {
-  await waitInPage(page, (k) => window.marevol.status().frame >= k, n, { timeoutMs, what: `race frame ${n}` });
-}
-
-// The heading of the newest frame in the trace once it differs from `from`.
-async function nextHeading(page, from) {
-  return waitInPage(page, async (h) => {
-    const lines = window.marevol.trace().trimEnd().split('\n').filter((l) => l.startsWith('{"frame"'));
-    const last = JSON.parse(lines[lines.length - 1]);
-    return last.heading !== h ? { heading: last.heading } : null;
-  }, from, { timeoutMs: 10000, what: 'a new heading' });
-}
 
 test('live play: the pace, arrows steer, Esc ends, the recording replays natively', async () => {
   const page = await openPage(env.browser);
@@ -222,7 +209,7 @@ test('fps= sets the base rate and delay= (the command-line number) slows every f
   }
 });
 
-test('a held touch button repeats like a held key and is let go when the page loses focus', async () => {
+test('a held touch button repeats like a held key and is let go when the window goes to the background', async () => {
   const page = await openPage(env.browser, { width: 420, height: 860, hasTouch: true, isMobile: true });
   await page.goto(`${env.site.url}?trace=1&mute=1`);
   await waitInPage(page, () => !document.getElementById('touch').hidden && window.marevol.colours().some((c) => c !== 0),
@@ -234,8 +221,10 @@ test('a held touch button repeats like a held key and is let go when the page lo
   await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
   await sleep(1200); // past the repeat delay: several turns
   assert.ok(await headings() >= 3, 'a held button repeats');
+  // The window goes to the background (the race pauses) and comes back.
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   await sleep(200);
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
   const frame = (await status(page)).frame;
   const heading = (await frames(page)).at(-1).heading;
   await sleep(1000);

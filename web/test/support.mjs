@@ -3,41 +3,21 @@
 // compare with, and a watch on page errors.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { serve } from '../tools/serve.mjs';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = process.env.MAREVOL_SITE || path.join(REPO, 'build-web/site');
 export const NATIVE = path.resolve(process.env.MAREVOL || path.join(REPO, 'build/marevol'));
 
-const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
-};
-
-// Serves the site folder on a free port of 127.0.0.1.
+// Serves the site folder on a free port of 127.0.0.1, as scripts/web.sh
+// --serve does (precompressed files, 304 answers).
 export async function serveSite(root = SITE) {
-  const server = http.createServer((req, res) => {
-    let file = path.join(root, decodeURIComponent(new URL(req.url, 'http://host').pathname));
-    if (!file.startsWith(root)) {
-      res.writeHead(403).end();
-      return;
-    }
-    if (file.endsWith('/')) file += 'index.html';
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' }).end(data);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  return serve(root, 0);
 }
 
 function chromiumPath() {
@@ -50,8 +30,8 @@ function chromiumPath() {
   throw new Error('no chromium found (apt-get install chromium)');
 }
 
-export async function launchBrowser() {
-  const args = ['--mute-audio'];
+export async function launchBrowser(extraArgs = []) {
+  const args = ['--mute-audio', ...extraArgs];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
@@ -73,9 +53,21 @@ export function siteAndBrowser() {
 }
 
 // A new page whose errors (uncaught exceptions, console errors, failed
-// requests) are collected in `errors`.
-export async function openPage(browser, viewport = { width: 1000, height: 800 }) {
-  const page = await browser.newPage();
+// requests) are collected in `errors`. Each page is a window of its own (its
+// own storage too) that keeps the focus: the game pauses in a page that is
+// hidden or in the background, as a tab behind another one would be. With
+// `profile`, the page opens in the browser's own profile instead (the only
+// one where a site can be installed), as a tab of its own.
+export async function openPage(browser, viewport = { width: 1000, height: 800 }, { profile = false } = {}) {
+  const context = profile ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+  const page = await context.newPage();
+  const close = page.close.bind(page);
+  page.close = async () => {
+    await close();
+    if (!profile) await context.close();
+  };
+  page.cdp = await page.createCDPSession();
+  await page.cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
   await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
@@ -143,8 +135,8 @@ export function firstDifference(a, b) {
 // Lets downloads of `page` go to a new folder; returns it.
 export async function downloadsOf(page) {
   const dir = tempDir('downloads');
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  await page.cdp.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: dir, browserContextId: page.browserContext().id });
   return dir;
 }
 
@@ -157,4 +149,42 @@ export async function downloaded(dir, pattern, timeoutMs = 20000) {
     if (Date.now() > end) throw new Error(`no download matching ${pattern}`);
     await sleep(100);
   }
+}
+
+// The page's trace and its frame lines.
+export const traceOf = (page) => page.evaluate(() => window.marevol.trace());
+export const framesOf = async (page) => frameLines(await traceOf(page));
+
+export async function waitForFrame(page, n, timeoutMs = 30000) {
+  await waitInPage(page, (k) => window.marevol.status().frame >= k, n, { timeoutMs, what: `race frame ${n}` });
+}
+
+// Waits until the game's title (or any picture) is on the screen.
+export async function waitForPicture(page) {
+  await waitInPage(page, () => window.marevol?.colours().some((c) => c !== 0), null, { what: 'the first picture' });
+}
+
+// The heading of the newest frame in the trace once it differs from `from`.
+export async function nextHeading(page, from, timeoutMs = 10000) {
+  return waitInPage(page, async (h) => {
+    const lines = window.marevol.trace().trimEnd().split('\n').filter((l) => l.startsWith('{"frame"'));
+    const last = JSON.parse(lines[lines.length - 1]);
+    return last.heading !== h ? { heading: last.heading } : null;
+  }, from, { timeoutMs, what: 'a new heading' });
+}
+
+// The race frames that run in `ms` milliseconds of the page's time.
+export async function framesIn(page, ms) {
+  const f0 = (await status(page)).frame;
+  await sleep(ms);
+  return (await status(page)).frame - f0;
+}
+
+// Opens the page with `query` and starts the race (a key ends the title).
+export async function startRace(page, site, query = '') {
+  await page.goto(`${site.url}?mute=1&trace=1${query ? `&${query}` : ''}`);
+  await waitForPicture(page);
+  await page.focus('#stage');
+  await page.keyboard.press('Shift');
+  await waitForFrame(page, 2);
 }

@@ -44,8 +44,44 @@ export class Engine {
     this.pending = null;       // the session asked for while another runs
     this.ready = false;        // a session waits for the program to take it
     this.sessionWaiter = null; // resolves the program's waitForSession
-    this.listeners = { ended: new Set(), started: new Set() };
+    this.listeners = { ended: new Set(), started: new Set(), paused: new Set(), slow: new Set(), lineInput: new Set() };
+    // Why the game stands still now ('hidden', 'background', 'key', 'view'):
+    // while any reason holds, the program's yields do not return.
+    this.pauses = new Set();
+    this.pausedTotalMs = 0;
+    this.pausedSinceMs = 0;
+    this.resumeWaiters = [];
+    this.readingLine = false;
+    this.wake = null;          // ends the program's current wait early
     this.resetStatus();
+  }
+
+  // Pauses (on) or stops pausing (off) the game for `reason`.
+  setPaused(reason, on) {
+    const was = this.pauses.size > 0;
+    if (on) this.pauses.add(reason);
+    else this.pauses.delete(reason);
+    const now = this.pauses.size > 0;
+    if (!was && now) this.pausedSinceMs = performance.now();
+    if (was && !now) {
+      this.pausedTotalMs += performance.now() - this.pausedSinceMs;
+      this.releaseWaiters();
+    }
+    for (const f of this.listeners.paused) f([...this.pauses]);
+  }
+
+  pausedBy(reason) { return this.pauses.has(reason); }
+
+  releaseWaiters() {
+    const waiters = this.resumeWaiters;
+    this.resumeWaiters = [];
+    for (const w of waiters) w();
+  }
+
+  // Resolves at once, or once the game is no longer paused (or is asked to stop).
+  whenRunning() {
+    if (this.pauses.size === 0 || this.stop) return null;
+    return new Promise((resolve) => this.resumeWaiters.push(resolve));
   }
 
   resetStatus() {
@@ -87,6 +123,9 @@ export class Engine {
     if (this.session && !this.state.ended) {
       this.pending = session;
       this.stop = true;
+      // A waiting or paused session ends too.
+      this.wakeProgram();
+      this.releaseWaiters();
       return;
     }
     this.begin(session);
@@ -105,11 +144,17 @@ export class Engine {
     }
   }
 
-  pushKey(entry) { this.keys.push(entry); }
+  pushKey(entry) {
+    this.keys.push(entry);
+    this.wakeProgram();
+  }
+
+  // Ends the program's wait early (a key, a new session, a pause ended).
+  wakeProgram() { this.wake?.(); }
 
   status() {
     const s = this.state;
-    return { frame: s.frame, ended: s.ended, exitStatus: s.exitStatus, tones: s.tones };
+    return { frame: s.frame, ended: s.ended, exitStatus: s.exitStatus, tones: s.tones, paused: [...this.pauses] };
   }
 
   colours() {
@@ -134,12 +179,28 @@ export class Engine {
         const d = new Date();
         return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
       },
-      yieldFor(ms) { return ms > 0 ? new Promise((resolve) => setTimeout(resolve, ms)) : yieldNow(); },
+      async yieldFor(ms) {
+        // A wait ends at its time, or as soon as there is something to look at.
+        await (ms > 0 ? new Promise((resolve) => {
+          const timer = setTimeout(() => { engine.wake = null; resolve(); }, ms);
+          engine.wake = () => { clearTimeout(timer); engine.wake = null; resolve(); };
+        }) : yieldNow());
+        // While paused, the program stays here: nothing moves, no time passes.
+        for (let w = engine.whenRunning(); w; w = engine.whenRunning()) await w;
+      },
+      pausedMs() {
+        return engine.pausedTotalMs + (engine.pauses.size > 0 ? performance.now() - engine.pausedSinceMs : 0);
+      },
+      slowFrames(seconds) { for (const f of engine.listeners.slow) f(seconds); },
+      lineInput(reading) {
+        engine.readingLine = reading;
+        for (const f of engine.listeners.lineInput) f(reading);
+      },
       takeKey() { return engine.keys.length > 0 ? engine.keys.shift() : -1; },
       stopRequested() { return engine.stop; },
-      showPicture(rgba, colours) {
+      showPicture(rgba, colours, firstRow, lastRow) {
         engine.coloursNow = colours;
-        engine.view.show(rgba);
+        engine.view.show(rgba, firstRow, lastRow);
       },
       frameBegins(frame) { engine.state.frame = frame; },
       playTone(hz, seconds, backToBack) {

@@ -23,7 +23,7 @@ const SCAN_CODES = {
   Home: 71, PageUp: 73, End: 79, PageDown: 81, Insert: 82, Delete: 83,
 };
 
-const CHARACTER_CODES = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
+const CHARACTER_CODES = { Escape: 27, Enter: 13, Backspace: 8 };
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph']);
 
@@ -38,6 +38,8 @@ export function keyDownMeaning(e) {
   if (e.metaKey) return null;
   if (MODIFIERS.has(key)) return e.repeat ? { swallow: true } : { entry: entry(KIND_MODIFIER, 0) };
   if (key in SCAN_CODES) return { entry: entry(KIND_SCAN, SCAN_CODES[key]) };
+  // Tab also moves the focus on, so that the keyboard can leave the picture.
+  if (key === 'Tab') return { entry: entry(KIND_CHARACTER, 9), passOn: true };
   if (key in CHARACTER_CODES) return { entry: entry(KIND_CHARACTER, CHARACTER_CODES[key]) };
   if (e.ctrlKey && !e.altKey) {
     // Ctrl with a letter: its control character. The browser's shortcut

@@ -39,21 +39,32 @@ export class View {
     this.draw();
   }
 
-  // A new picture: 640 x 200 RGBA bytes.
-  show(rgba) {
-    this.image.data.set(rgba);
-    this.sourceContext.putImageData(this.image, 0, 0);
+  // A new picture: 640 x 200 RGBA bytes, of which rows firstRow to
+  // lastRow - 1 changed (the others are as last shown). Only those rows are
+  // copied and drawn, as the desktop window does: a race frame changes a few
+  // rows around the boat and the panel.
+  show(rgba, firstRow = 0, lastRow = HEIGHT) {
+    const first = Math.max(0, Math.min(HEIGHT, firstRow | 0));
+    const last = Math.max(first, Math.min(HEIGHT, lastRow | 0));
+    if (last > first) {
+      this.image.data.set(rgba.subarray(first * WIDTH * 4, last * WIDTH * 4), first * WIDTH * 4);
+      this.sourceContext.putImageData(this.image, 0, 0, 0, first, WIDTH, last - first);
+    }
     if (this.firstPictureMs === null) {
       this.firstPictureMs = performance.now();
       performance.mark('marevol-first-picture');
     }
     this.pictures += 1;
-    this.draw();
+    if (last > first) this.draw(first, last);
   }
 
-  draw() {
+  // Draws rows first to last - 1 of the picture (all of it by default) onto
+  // the canvas, each screen row onto a whole number of canvas rows.
+  draw(first = 0, last = HEIGHT) {
+    const ky = this.canvas.height / HEIGHT;
     this.context.imageSmoothingEnabled = false;
-    this.context.drawImage(this.source, 0, 0, this.canvas.width, this.canvas.height);
+    this.context.drawImage(this.source, 0, first, WIDTH, last - first,
+      0, first * ky, this.canvas.width, (last - first) * ky);
   }
 
   // A PNG of the picture as seen (3200 x 2400, exactly 4:3).
