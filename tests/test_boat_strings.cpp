@@ -5,7 +5,6 @@
 // refusals included.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,7 +24,13 @@
 namespace marevol {
 namespace {
 
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// (memcpy, not std::bit_cast: the browser build's standard library has none.)
+bool sameBits(float a, float b) {
+  std::uint32_t x = 0, y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 void expectSameScreen(const Screen& got, const Screen& want, const std::string& what) {
   EXPECT_EQ(0, std::memcmp(got.pixels(), want.pixels(), kScreenWidth * kScreenHeight)) << what;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -29,7 +28,13 @@ struct Outcome {
   std::optional<std::string> fatal;
 };
 
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// (memcpy, not std::bit_cast: the browser build's standard library has none.)
+bool sameBits(float a, float b) {
+  std::uint32_t x = 0, y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 void expectSame(const Outcome& got, const Outcome& want, const std::string& what) {
   EXPECT_TRUE(got.pixels == want.pixels) << what;

@@ -1,7 +1,6 @@
 // Fuzz targets for the text languages: turtle strings, numbers, note strings
 // and input scripts.
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -181,8 +180,11 @@ int fuzzNumberText(const std::uint8_t* data, std::size_t size) {
   NumberScanner scanner;
   for (unsigned char c : text) scanner.feed(c);
   const NumberReading fed = scanner.result();
-  FUZZ_REQUIRE(std::bit_cast<std::uint32_t>(whole.value) == std::bit_cast<std::uint32_t>(fed.value) &&
-                   whole.overflow == fed.overflow,
+  // The bits compared through copies: not every C++ library has std::bit_cast.
+  std::uint32_t wholeBits = 0, fedBits = 0;
+  std::memcpy(&wholeBits, &whole.value, sizeof wholeBits);
+  std::memcpy(&fedBits, &fed.value, sizeof fedBits);
+  FUZZ_REQUIRE(wholeBits == fedBits && whole.overflow == fed.overflow,
                "readers disagree on " + show(text) + ": " + floatText(whole.value) + " and " + floatText(fed.value));
 
   FUZZ_REQUIRE(std::isfinite(whole.value), "not finite: " + show(text));

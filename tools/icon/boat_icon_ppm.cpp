@@ -3,9 +3,11 @@
 // here and made PNG files by web/tools/ppm_to_png.mjs.
 //
 //   marevol_web_icon SIZE OUT.ppm
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "display/boat_icon.hpp"
@@ -16,8 +18,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: marevol_web_icon SIZE OUT.ppm\n");
     return 2;
   }
-  const int size = std::atoi(argv[1]);
-  if (size < kBoatIconMinSize || size > kBoatIconMaxSize) {
+  const std::string_view sizeText = argv[1];
+  int size = 0;
+  const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+  if (parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size() || size < kBoatIconMinSize ||
+      size > kBoatIconMaxSize) {
     std::fprintf(stderr, "marevol_web_icon: SIZE must be %d..%d\n", kBoatIconMinSize, kBoatIconMaxSize);
     return 2;
   }
@@ -33,11 +38,8 @@ int main(int argc, char** argv) {
     out += static_cast<char>(rgb.b);
   }
   std::FILE* f = std::fopen(argv[2], "wb");
-  const bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (f != nullptr && std::fclose(f) != 0) {
-    std::fprintf(stderr, "marevol_web_icon: cannot write %s\n", argv[2]);
-    return 1;
-  }
+  bool ok = f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (f != nullptr && std::fclose(f) != 0) ok = false;
   if (!ok) {
     std::fprintf(stderr, "marevol_web_icon: cannot write %s\n", argv[2]);
     return 1;
