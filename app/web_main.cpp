@@ -19,6 +19,7 @@
 #include "platform/web/page.hpp"
 #include "platform/web/page_stream.hpp"
 #include "platform/web/web_backend.hpp"
+#include "program/course_identity.hpp"
 #include "program/trace.hpp"
 
 namespace {
@@ -64,7 +65,9 @@ void runSession(const page::SessionRequest& request) {
   }
 
   PageStream recordOut(page::Buffer::Recording);
-  RecordingBackend recorder(*platform, recordOut);
+  // The recording names the course file the session starts with, so that a
+  // replay on the desktop can tell another course file.
+  RecordingBackend recorder(*platform, recordOut, courseIdentityOfFile(kDefaultCourseFile, 1));
 
   PageStream traceOut(page::Buffer::Trace);
   std::optional<Trace> trace;

@@ -59,8 +59,9 @@ TEST(CourseIdentity, OfAFileIsItsSizeAndHashAndTheStartCourse) {
 
   EXPECT_FALSE(courseIdentityOfFile((dir.path() / "missing.dat").string(), 1).has_value());
   EXPECT_FALSE(courseIdentityOfFile(dir.path().string(), 1).has_value());  // a folder
-#ifndef _WIN32
-  // A named pipe is refused at once instead of blocking.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+  // A named pipe is refused at once instead of blocking (the browser build's
+  // file system makes no pipes).
   const auto fifo = (dir.path() / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(courseIdentityOfFile(fifo, 1).has_value());
