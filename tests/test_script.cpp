@@ -105,6 +105,16 @@ TEST(ScriptTest, WholeScript) {
   EXPECT_EQ(hmsc(c[4]), (std::vector<int>{0, 0, 7, 0}));
 }
 
+// A byte order mark, as some editors save a file, starts no command; only
+// the one at the very start is skipped.
+TEST(ScriptTest, ALeadingByteOrderMarkIsSkipped) {
+  const Script s = parseScript("\xEF\xBB\xBFwait Space\nframe 2 Up\n");
+  ASSERT_EQ(s.waits.size(), 1u);
+  EXPECT_TRUE(keysEqual(s.waits[0], {ch(' ')}));
+  EXPECT_TRUE(keysEqual(s.frameKeys.at(2), {KeyDown::extended(72)}));
+  EXPECT_THROW(parseScript("wait\n\xEF\xBB\xBFwait\n"), ScriptError);
+}
+
 TEST(ScriptTest, ClockReadingsAreExactToTheHundredth) {
   // Every hundredth of a few awkward seconds reads back exactly (no binary
   // floating-point round trip).
