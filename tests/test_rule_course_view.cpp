@@ -27,6 +27,23 @@ TEST(RuleCourseView, FinishLineLiesOverTheObstacles) {
   EXPECT_EQ(s.pixelColour(498, 15), 9);
 }
 
+// At the right edge: an obstacle whose left edge rounds to column 639 shows
+// there; one that rounds to 640 (639.5 goes to the even 640) shows nothing.
+TEST(RuleCourseView, ObstacleAtTheRightEdge) {
+  struct Case {
+    const char* left;
+    int colourAt639;
+  };
+  const Case cases[] = {{"638.6", 2}, {"639", 2}, {"639.4", 2}, {"639.5", 9}, {"640", 9}};
+  for (const Case& c : cases) {
+    RaceFrames race({.course = std::string(c.left) + ",50,2000,60,2\r\n-1\r\n"});
+    ASSERT_EQ(race.started(), Transfer::Run);
+    ASSERT_EQ(race.frame(), FrameEnd::Next);
+    EXPECT_EQ(race.screen().pixelColour(639, 55), c.colourAt639) << c.left;
+    EXPECT_EQ(race.screen().pixelColour(638, 55), 9) << c.left;
+  }
+}
+
 // An obstacle across the panel edge is drawn from x 110 and covers both
 // dividers; as it scrolls on, nothing is erased left of x 110.
 TEST(RuleCourseView, ObstacleAcrossThePanelEdge) {
