@@ -25,6 +25,7 @@
 #include "platform/headless/headless_backend.hpp"
 #include "platform/script.hpp"
 #include "program/trace.hpp"
+#include "race_frames.hpp"
 #include "state/course_file.hpp"
 
 namespace marevol {
@@ -159,6 +160,28 @@ struct NameCase {
   std::function<void(const fs::path&)> make;  // makes marevol.dat in the directory
   const char* fatal;
 };
+
+// The fatal report on the screen: an empty line, the message with its module
+// and address, an empty line, and the key prompt with no line end after it.
+TEST(FaultReport, OnTheScreen) {
+  TempDir dir;  // no course file
+  HeadlessBackend backend(parseScript("wait Shift\n"), support::quietHeadless());
+  Service svc(backend, "");
+  Game game(svc);
+  EXPECT_EQ(runToEnd(game), 1);
+  const Screen& s = svc.screen();
+  const int row = s.textRow();
+  EXPECT_EQ(s.textColumn(), 32);
+  EXPECT_EQ(testing::cellText(s, row, 1, 31, 4), "Hit any key to return to system");
+  EXPECT_EQ(testing::cellText(s, row - 2, 1, 45, 4), "File not found in module MAREVOL2 at address ");
+  // The address: four hexadecimal digits from 1000 up, a colon, four more.
+  const std::string address = testing::cellText(s, row - 2, 46, 10, 4);
+  EXPECT_EQ(address.size(), 10u);
+  EXPECT_GE(address.substr(0, 4), "1000") << address;
+  EXPECT_LE(address.substr(0, 4), "1FFF") << address;
+  EXPECT_EQ(address[4], ':') << address;
+  EXPECT_EQ(address.substr(9), "?") << address;  // nothing after it but the playfield
+}
 
 TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
   const NameCase cases[] = {
