@@ -174,13 +174,9 @@ TEST(FaultReport, OnTheScreen) {
   EXPECT_EQ(s.textColumn(), 32);
   EXPECT_EQ(testing::cellText(s, row, 1, 31, 4), "Hit any key to return to system");
   EXPECT_EQ(testing::cellText(s, row - 2, 1, 45, 4), "File not found in module MAREVOL2 at address ");
-  // The address: four hexadecimal digits from 1000 up, a colon, four more.
-  const std::string address = testing::cellText(s, row - 2, 46, 10, 4);
-  EXPECT_EQ(address.size(), 10u);
-  EXPECT_GE(address.substr(0, 4), "1000") << address;
-  EXPECT_LE(address.substr(0, 4), "1FFF") << address;
-  EXPECT_EQ(address[4], ':') << address;
-  EXPECT_EQ(address.substr(9), "?") << address;  // nothing after it but the playfield
+  // The address is made from the message, so that the same failure always
+  // reports the same place (and the same picture).
+  EXPECT_EQ(testing::cellText(s, row - 2, 46, 9, 4), "17EA:9FC6");
 }
 
 TEST(FaultCourseFileKind, NotAReadableFileIsAFatalReport) {
