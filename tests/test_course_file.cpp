@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/course_loading.hpp"
 #include "machine/fatal.hpp"
+#include "platform/headless/headless_backend.hpp"
+#include "platform/script.hpp"
 #include "state/course_file.hpp"
+#include "support/quiet_headless.hpp"
 
 namespace marevol {
 namespace {
@@ -158,6 +162,60 @@ TEST_F(CourseFileTest, SeparatorsTable) {
     file.open(write("case" + std::to_string(k) + ".dat", cases[k].bytes));
     runSteps(file, cases[k]);
   }
+}
+
+// The loader on the reader: one load a course, each up to its terminator
+// (only the value -1 as a record's first number), with the count of its
+// obstacles and its length (the largest right edge, from 0 at every load);
+// the load after the last course finds the end: victory.
+// A game state as start-up leaves it for the loads, reading `path`.
+struct Loader {
+  explicit Loader(const std::string& path)
+      : backend(parseScript(""), support::quietHeadless()), svc(backend, ""), game(svc) {
+    game.st.arraySize = kArraySize;
+    game.courseFile.open(path);
+  }
+  HeadlessBackend backend;
+  Service svc;
+  Game game;
+};
+
+TEST_F(CourseFileTest, LoadsCoursesInARow) {
+  struct Course {
+    float obstacleCount, courseLength;
+  };
+  struct LoadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Course> courses;
+  };
+  std::string full30;
+  for (int n = 0; n < 30; ++n) full30 += std::to_string(1000 + n) + ",0,1001,1,9\r\n";
+  const LoadCase cases[] = {
+      {"one obstacle, CR LF lines", "10,20,30,40,4\r\n-1\r\n", {{1, 30}}},
+      {"a first number below -1 is an obstacle", "-5,0,10,1,9\r\n-2,0,20,1,9\r\n-1\r\n", {{2, 20}}},
+      {"-1 in another place is a value", "10,-1,30,-1,-1\r\n-1\r\n", {{1, 30}}},
+      {"-1.0 and -1E0 end a course", "-1.0\r\n-1E0\r\n", {{0, 0}, {0, 0}}},
+      {"the largest right edge, not the last", "0,0,50,1,9\r\n0,0,20,1,9\r\n-1\r\n", {{2, 50}}},
+      {"each load starts from 0", "0,0,50,1,9\r\n-1\r\n0,0,20,1,9\r\n-1\r\n", {{1, 50}, {1, 20}}},
+      {"right edges of 0 or less give 0", "0,0,-5,1,9\r\n-1\r\n", {{1, 0}}},
+      {"a last course may end at the end of the file", "0,0,50,1,9\r\n0,0,60,1,9", {{2, 60}}},
+      {"30 obstacles up to the end of the file", full30, {{30, 1001}}},
+      {"no course", "", {}},
+  };
+  for (const LoadCase& c : cases) {
+    Loader loader(write("k.dat", c.bytes));
+    Game& game = loader.game;
+    for (std::size_t n = 0; n < c.courses.size(); ++n) {
+      ASSERT_EQ(loadCourse(game), Transfer::Run) << c.what << ", course " << n + 1;
+      EXPECT_EQ(game.st.obstacleCount, c.courses[n].obstacleCount) << c.what << ", course " << n + 1;
+      EXPECT_EQ(game.st.courseLength, c.courses[n].courseLength) << c.what << ", course " << n + 1;
+    }
+    EXPECT_EQ(loadCourse(game), Transfer::Victory) << c.what;
+  }
+  // With its terminator, a course of 30 obstacles needs a 31st slot.
+  Loader loader(write("k.dat", full30 + "-1\r\n"));
+  EXPECT_EQ(fatalMessage([&] { loadCourse(loader.game); }), "Course 1 exceeds 30 obstacle slots");
 }
 
 TEST_F(CourseFileTest, OffsetCountsConsumedBytes) {
