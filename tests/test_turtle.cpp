@@ -269,7 +269,7 @@ TEST_F(TurtleTest, RefusedStrings) {
       drawTurtle(screen, commands);
       ADD_FAILURE() << "not refused";
     } catch (const FatalError& e) {
-      EXPECT_STREQ(e.what(), kIllegalFunctionCall);
+      EXPECT_STREQ(e.what(), "Illegal function call");
     }
     // The move before the fault has been drawn.
     expected.rasterLine(P(300, 130), P(300, 125), 15);
