@@ -50,6 +50,7 @@ TEST(RuleRaceEnd, EndScreensAndTheirPause) {
     for (int y = 16; y < 200; ++y)
       for (int x = 0; x < 640; ++x) below += r.pixel(x, y) != 0;
     EXPECT_GT(prompt, 0) << c.what;
+    EXPECT_EQ(cellText(r.pixels.data(), 2, 1, 34, 4), "Weiter mit beliebiger Taste . . . ") << c.what;
     EXPECT_EQ(below, 0) << c.what;
     EXPECT_EQ(r.paletteEntry0, 11) << c.what;
   }
