@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/fatal.hpp"
@@ -54,12 +55,19 @@ TEST(MelodyTest, UpperCaseAndBlanksAreAlike) {
 }
 
 TEST(MelodyTest, OctaveFourScaleWithAccidentals) {
-  MelodySettings settings;
-  auto parts = interpretMelody("c c# d d+ e f f# g g# a a# b", settings);
-  std::vector<int> sounding;
-  for (const auto& p : parts)
-    if (p.hz != 0) sounding.push_back(p.hz);
-  EXPECT_EQ(sounding, (std::vector<int>{1047, 1109, 1175, 1245, 1319, 1397, 1480, 1568, 1661, 1760, 1865, 1976}));
+  // Octave 6 is the table itself; octave 4 rounds its quarters, halves up.
+  const std::pair<const char*, std::vector<int>> scales[] = {
+      {"c c# d d+ e f f# g g# a a# b", {1047, 1109, 1175, 1245, 1319, 1397, 1480, 1568, 1661, 1760, 1865, 1976}},
+      {"O6 c c# d d+ e f f# g g# a a# b", {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902}},
+  };
+  for (const auto& [notes, hz] : scales) {
+    MelodySettings settings;
+    auto parts = interpretMelody(notes, settings);
+    std::vector<int> sounding;
+    for (const auto& p : parts)
+      if (p.hz != 0) sounding.push_back(p.hz);
+    EXPECT_EQ(sounding, hz) << notes;
+  }
 }
 
 TEST(MelodyTest, FrequenciesAcrossOctaves) {
