@@ -21,7 +21,8 @@ const HANDLE = 6;            // course pixels around a corner that resize
 const PASSABLE = new Set([9, 15]);
 const PROBE_LANE = [111, 142];  // the rows the bow-up boat's probes span at its start
 const START = { x: 300, y: 130 };
-const WORK_KEY = 'marevol-editor-work';  // localStorage: the unsaved work in progress
+const WORK_KEY = 'marevol-editor-work';
+const EXACT_FIELDS = ['x1', 'y1', 'x2', 'y2', 'colour'];  // localStorage: the unsaved work in progress
 
 // The file's text: one line per obstacle, -1 after each course, CR LF.
 export function courseFileText(courses) {
@@ -365,8 +366,9 @@ export class Editor {
       this.draw();
     });
     c.addEventListener('pointermove', (e) => {
-      if (!this.drag) return;
       const p = this.at(e);
+      this.$('#editor-pointer').textContent = `x ${Math.round(p.x)}, y ${Math.round(p.y)}`;
+      if (!this.drag) return;
       const d = this.drag;
       if (d.mode === 'draw') d.to = p;
       else Object.assign(this.course()[d.index], dragged(d.mode, d.original, p.x - d.from.x, p.y - d.from.y));
@@ -395,6 +397,36 @@ export class Editor {
 
     this.$('#editor-delete').addEventListener('click', () => this.deleteSelected());
     this.$('#editor-undo').addEventListener('click', () => this.undo());
+    this.$('#editor-duplicate').addEventListener('click', () => {
+      const o = this.course()[this.selected];
+      if (!o) return;
+      this.edit(() => this.course().push({ ...o, x1: o.x1 + 20, x2: o.x2 + 20 }));
+      this.selected = this.course().length - 1;
+      this.showExact();
+      this.draw();
+    });
+    this.$('#editor-delete-course').addEventListener('click', () => this.edit(() => {
+      this.courses.splice(this.current, 1);
+      if (this.courses.length === 0) this.courses.push([]);
+      this.current = Math.min(this.current, this.courses.length - 1);
+      this.selected = -1;
+    }));
+    // Typed exact values for the selected rectangle, each an edit.
+    for (const field of EXACT_FIELDS) {
+      this.$(`#editor-${field}`).addEventListener('change', (e) => {
+        const o = this.course()[this.selected];
+        const v = Number(e.target.value);
+        if (!o || e.target.value.trim() === '' || !Number.isFinite(v)) {
+          this.showExact();
+          return;
+        }
+        const keep = this.selected;
+        this.edit(() => { this.course()[keep][field] = v; });
+        this.selected = keep;
+        this.showExact();
+        this.draw();
+      });
+    }
     this.$('#editor-mend').addEventListener('click', () => {
       const o = this.opened;
       if (o?.fixed) this.open(o.fixed, `${o.name}, mended`, { saved: false });
@@ -541,7 +573,19 @@ export class Editor {
     }));
   }
 
+  // The selected rectangle's values in the exact fields (empty and off when
+  // none is selected).
+  showExact() {
+    const o = this.course()[this.selected];
+    for (const field of EXACT_FIELDS) {
+      const input = this.$(`#editor-${field}`);
+      input.disabled = !o;
+      input.value = o ? String(o[field]) : '';
+    }
+  }
+
   draw() {
+    this.showExact();
     const pic = this.picture;
     const width = pic ? pic.width : 640;
     if (this.canvas.width !== width) this.canvas.width = width;
