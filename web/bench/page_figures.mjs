@@ -40,8 +40,14 @@ const firstPicture = () => performance.getEntriesByName('marevol-first-picture')
 async function servedBytes(browser, url) {
   const page = await openPage(browser, { width: 1366, height: 768 });
   await page.cdp.send('Network.enable');
+  // The bytes of each answer as sent: its body's Content-Length or, without
+  // one, what the network counted (which misses a wasm compiled while it streams).
   const bytes = new Map();
-  page.cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
+  page.cdp.on('Network.responseReceived', (e) => {
+    const length = Number(e.response.headers['content-length'] ?? e.response.headers['Content-Length'] ?? 0);
+    bytes.set(e.requestId, Math.max(bytes.get(e.requestId) ?? 0, length));
+  });
+  page.cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, Math.max(bytes.get(e.requestId) ?? 0, e.encodedDataLength)));
   await page.goto(`${url}?mute=1`);
   await waitInPage(page, firstPicture, null);
   await sleep(1500);

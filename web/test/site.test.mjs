@@ -34,10 +34,17 @@ const noticeText = (page) => waitInPage(page, () => {
 test('a visit that only plays fetches under 250 KB as served, and no part of the editor', async () => {
   const page = await openPage(env.browser, { width: 1366, height: 768 });
   await page.cdp.send('Network.enable');
+  // The bytes of each answer as sent: its body's Content-Length or, without
+  // one, what the network counted (which misses a wasm compiled while it streams).
   const bytes = new Map();
-  page.cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
+  page.cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, Math.max(bytes.get(e.requestId) ?? 0, e.encodedDataLength)));
   const urls = new Map();
-  page.cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, { url: e.response.url, encoding: e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] }));
+  page.cdp.on('Network.responseReceived', (e) => {
+    const headers = e.response.headers;
+    urls.set(e.requestId, { url: e.response.url, encoding: headers['content-encoding'] || headers['Content-Encoding'] });
+    const length = Number(headers['content-length'] ?? headers['Content-Length'] ?? 0);
+    bytes.set(e.requestId, Math.max(bytes.get(e.requestId) ?? 0, length));
+  });
   await page.goto(`${env.site.url}?mute=1`);
   await waitForPicture(page);
   await sleep(1500);
