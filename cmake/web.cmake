@@ -205,7 +205,6 @@ if(MAREVOL_TESTS)
     FaultCourseFileKind.ReadErrorIsAFatalReport
     FaultEnormousCourseFile.*
     ScriptFileTest.WhatIsNotAReadableScriptFileIsRefused
-    CourseIdentity.OfAFileIsItsSizeAndHashAndTheStartCourse
     Scenario.F10AnswerInCodePage437FindsAFileNamedInUtf8
     HeadlessBackendTest.LineInputWithoutKeysEndsTheProgram
     ServiceTest.ReadLineTakesTheTrimmedAnswer

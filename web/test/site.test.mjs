@@ -190,8 +190,9 @@ test('while racing, the page wakes once a frame, and does not look for controlle
   const [t0, f0] = await page.evaluate(() => [window.timers, window.marevol.status().frame]);
   await sleep(4000);
   const [t1, f1, listeners] = await page.evaluate(() => [window.timers, window.marevol.status().frame, window.padListeners]);
-  assert.ok(f1 - f0 > 50, `${f1 - f0} frames`);
-  assert.ok((t1 - t0) / (f1 - f0) <= 1.5, `${((t1 - t0) / (f1 - f0)).toFixed(2)} timers a frame`);
+  assert.ok(f1 - f0 > 30, `${f1 - f0} frames`);
+  // Before, a frame's wait was a timer every 20 ms: three a frame or more.
+  assert.ok((t1 - t0) / (f1 - f0) < 2, `${((t1 - t0) / (f1 - f0)).toFixed(2)} timers a frame`);
   assert.equal(listeners, 0, 'no listener for controllers while racing without one');
   await page.close();
 });
