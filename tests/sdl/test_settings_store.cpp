@@ -1,8 +1,10 @@
 // The settings file on disk: what is read, what is refused (never to be
 // written over), and a change that keeps every other byte of the player's file.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -36,10 +38,12 @@ TEST(SettingsStore, ReadsARegularFileOfASensibleSizeAndRefusesTheRest) {
        SettingsReadStatus::Refused, "larger than 65536 bytes"},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, SettingsReadStatus::Refused,
        "not a regular file"},
+#ifndef _WIN32  // pipes, devices and links of the system itself
       {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, SettingsReadStatus::Refused,
        "not a regular file"},
       {"a link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
        SettingsReadStatus::Refused, "not a regular file"},
+#endif
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,6 +61,7 @@ TEST(SettingsStore, ReadsARegularFileOfASensibleSizeAndRefusesTheRest) {
   }
 }
 
+#ifndef _WIN32  // the system's owner and permission bits
 TEST(SettingsStore, AFileThatMayNotBeReadIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
   support::TempDir dir;
@@ -67,6 +72,7 @@ TEST(SettingsStore, AFileThatMayNotBeReadIsRefused) {
   EXPECT_EQ(read.status, SettingsReadStatus::Refused);
   EXPECT_EQ(read.reason, "Permission denied");
 }
+#endif
 
 struct EditCase {
   const char* name;

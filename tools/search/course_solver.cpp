@@ -102,7 +102,9 @@ const TryResult* CourseSolution::roomiest() const {
   return best;
 }
 
-double CourseSolution::share() const { return tries.empty() ? 0.0 : static_cast<double>(won()) / tries.size(); }
+double CourseSolution::share() const {
+  return tries.empty() ? 0.0 : static_cast<double>(won()) / static_cast<double>(tries.size());
+}
 
 std::string CourseSolution::grade() const {
   const TryResult* r = roomiest();
