@@ -220,8 +220,9 @@ class Worker:
             r = self.run(args, timeout=timeout, env=env)
         except subprocess.TimeoutExpired:
             return None, [], time.monotonic() - start
-        failed = re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted|"
-                            r"Exception|Not Run|[^)]*)\)", r.stdout, re.M)
+        # The list of failed tests (skipped ones are listed the same way).
+        failed = [name for name, why in re.findall(r"^\s*\d+ - (\S+) \(([^)]*)\)", r.stdout, re.M)
+                  if why != "Skipped"]
         if r.returncode != 0 and not failed:
             failed = re.findall(r"\*\*\*(?:Failed|Timeout|Exception)[^\n]*?\s(\S+)\s", r.stdout)
             if not failed:
