@@ -20,6 +20,7 @@
 #include "platform/web/page_stream.hpp"
 #include "platform/web/web_backend.hpp"
 #include "program/course_identity.hpp"
+#include "program/run_log.hpp"
 #include "program/trace.hpp"
 
 namespace {
@@ -77,6 +78,17 @@ void runSession(const page::SessionRequest& request) {
   svc.setTrace(trace ? &*trace : nullptr);
   Game game(svc);
   game.frameLimit = frameLimit;
+  // A live session's finished courses go to the page's best times, with the
+  // recording up to their last frame.
+  RunLog log;
+  if (request.replayPath.empty()) {
+    log.onFinished = [&](const CourseRun& run) {
+      recorder.flush();
+      recordOut.flush();
+      page::courseFinished(run.course, run.firstFrame, run.finishFrame, run.livesLost);
+    };
+    game.runLog = &log;
+  }
   const int status = runToEnd(game);
   if (trace) trace->flush();
   traceOut.flush();

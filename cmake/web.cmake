@@ -66,6 +66,7 @@ find_program(MAREVOL_NODE NAMES node nodejs REQUIRED)
 set(web_page_files
   web/page/index.html
   web/page/manifest.webmanifest
+  web/page/records.css
   web/page/style.css
   web/page/sw.js
   web/page/js/edit_history.js
@@ -78,6 +79,9 @@ set(web_page_files
   web/page/js/own_keys.js
   web/page/js/params.js
   web/page/js/player.js
+  web/page/js/records.js
+  web/page/js/records_wiring.js
+  web/page/js/share.js
   web/page/js/sound.js
   web/page/js/storage.js
   web/page/js/touch.js

@@ -28,6 +28,9 @@ EM_JS(void, marevol_bell, (), { Module.page.bell(); });
 EM_JS(void, marevol_append, (int buffer, const char* bytes, double size), {
   Module.page.append(buffer, HEAPU8.slice(bytes, bytes + size));
 });
+EM_JS(void, marevol_course_finished, (int course, double first, double finish, int lives), {
+  Module.page.courseFinished(course, first, finish, lives);
+});
 EM_ASYNC_JS(void, marevol_wait_for_session, (), { await Module.page.waitForSession(); });
 EM_JS(int, marevol_session_text_size, (int which), {
   return lengthBytesUTF8(Module.page.sessionText(which)) + 1;
@@ -76,6 +79,10 @@ void bell() { marevol_bell(); }
 
 void append(Buffer buffer, const char* bytes, std::size_t size) {
   if (size > 0) marevol_append(static_cast<int>(buffer), bytes, static_cast<double>(size));
+}
+
+void courseFinished(int course, std::uint64_t firstFrame, std::uint64_t finishFrame, int livesLost) {
+  marevol_course_finished(course, static_cast<double>(firstFrame), static_cast<double>(finishFrame), livesLost);
 }
 
 SessionRequest waitForSession() {

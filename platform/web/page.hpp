@@ -47,6 +47,11 @@ void bell();
 enum class Buffer { Trace = 1, Recording = 2 };
 void append(Buffer buffer, const char* bytes, std::size_t size);
 
+// A course was finished in a live session: its number, its first and last
+// race frame and the lives lost on it. The session's recording buffer holds
+// every line up to that frame.
+void courseFinished(int course, std::uint64_t firstFrame, std::uint64_t finishFrame, int livesLost);
+
 // A session: what the page asked for when it started one.
 struct SessionRequest {
   std::string replayPath;   // empty: live play

@@ -44,7 +44,7 @@ export class Engine {
     this.pending = null;       // the session asked for while another runs
     this.ready = false;        // a session waits for the program to take it
     this.sessionWaiter = null; // resolves the program's waitForSession
-    this.listeners = { ended: new Set(), started: new Set(), paused: new Set(), slow: new Set(), lineInput: new Set() };
+    this.listeners = { ended: new Set(), started: new Set(), paused: new Set(), slow: new Set(), lineInput: new Set(), course: new Set() };
     // Why the game stands still now ('hidden', 'background', 'key', 'view'):
     // while any reason holds, the program's yields do not return.
     this.pauses = new Set();
@@ -241,6 +241,11 @@ export class Engine {
         if (which === FIELD_FRAMES) return s.frames ?? -1;
         if (which === FIELD_TRACE) return s.trace ? 1 : 0;
         return 0;
+      },
+      // A live session finished a course (records.js keeps the best).
+      courseFinished(course, firstFrame, finishFrame, livesLost) {
+        const run = { course, firstFrame, finishFrame, livesLost, frames: finishFrame - firstFrame + 1 };
+        for (const f of engine.listeners.course) f(run);
       },
       sessionEnded(status, message) {
         // The last picture stays readable after the program's screen is gone.

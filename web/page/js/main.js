@@ -6,11 +6,16 @@
 //   trace()    the JSON Lines trace text, with trace=1
 //   editor     the course editor: text(), courses(), findings(), solution(), state()
 //   editorReady()  loads the editor's engine if it is not yet; resolves once it is
+//   shareLink({recording})  the share link of the course file (records_wiring.js)
+// A share link's fragment (#course=...&recording=..., share.js) gives the
+// course file and the run to watch instead of course= and replay=.
 
 import { Engine } from './engine.js';
 import { fetchBytes } from './fetching.js';
 import { readParams } from './params.js';
 import { Player } from './player.js';
+import { wireRecords } from './records_wiring.js';
+import { readShareFragment } from './share.js';
 import { Sound } from './sound.js';
 import { keptMute } from './storage.js';
 import { View } from './view.js';
@@ -71,6 +76,7 @@ async function boot() {
     },
   });
   globalThis.marevol.editorReady = () => wantEditor().then(() => true);
+  wireRecords({ engine, player, api: globalThis.marevol });
   if (settings.problems.length > 0) player.tell(`Refused, the default is used: ${settings.problems.join('; ')}.`);
   // Opened as a file, the page's code, the game and the course file come
   // embedded (marevol-file.js, marevol_single.js): nothing else can be read.
@@ -82,16 +88,26 @@ async function boot() {
     player.tell('Opened as a file: the game plays, and files are opened with the buttons; the course editor, ' +
       'offline keeping and course= / replay= addresses need the site served over http(s).');
   }
+  // A damaged share link is named; the default course file is played instead.
+  let shared = null;
+  let sharedProblem = '';
+  try {
+    shared = await readShareFragment(location.hash);
+  } catch (e) {
+    sharedProblem = String(e.message || e);
+  }
   try {
     const [course, replay] = await Promise.all([
-      settings.course ? fetchBytes(settings.course, 'course file', 'course') : defaultCourse(),
-      settings.replay ? fetchBytes(settings.replay, 'replay', 'replay') : null,
+      shared ? shared.course : settings.course ? fetchBytes(settings.course, 'course file', 'course') : defaultCourse(),
+      shared ? shared.recording : settings.replay ? fetchBytes(settings.replay, 'replay', 'replay') : null,
       engine.load(location.protocol === 'file:' ? 'marevol_single.js' : 'marevol.js'),
     ]);
     engine.writeFile('/marevol.dat', course);
     player.restoreKept();
     if (replay) engine.writeFile('/tmp/replay.script', replay);
     player.play(replay ? '/tmp/replay.script' : '');
+    if (sharedProblem) player.showNotice(`${sharedProblem}\nThe default course file is played instead.`);
+    else if (shared) player.tell(replay ? 'Watching the run of the shared link.' : 'Playing the course file of the shared link.');
   } catch (e) {
     player.showNotice(String(e.message || e));
     throw e;
