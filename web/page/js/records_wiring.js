@@ -10,9 +10,23 @@ import { shareLink } from './share.js';
 
 const WATCH_PATH = '/tmp/record.script';
 
+function memoryStorage() {
+  const items = new Map();
+  return {
+    getItem: (k) => (items.has(k) ? items.get(k) : null),
+    setItem: (k, v) => items.set(k, String(v)),
+    removeItem: (k) => items.delete(k),
+  };
+}
+
 export function wireRecords({ engine, player, api }) {
   const text = (bytes) => new TextDecoder().decode(bytes);
-  const records = new Records(globalThis.localStorage, (t) => player.tell(t));
+  // Without storage (a page that may keep nothing) the best times last for the visit.
+  let storage = null;
+  try {
+    storage = globalThis.localStorage;
+  } catch { /* refused */ }
+  const records = new Records(storage || memoryStorage(), (t) => player.tell(t));
   let sha = '';
   let live = false;
   const panel = new RecordsPanel(document.getElementById('records'), {
@@ -24,6 +38,17 @@ export function wireRecords({ engine, player, api }) {
       engine.start({ ...player.session(WATCH_PATH), frames: r.finishFrame });
     },
   });
+  // Beside the picture where there is room; on a narrow screen after the key
+  // help, so that the picture and its buttons stay in view.
+  const aside = document.getElementById('records');
+  const row = aside.parentElement;
+  const narrow = globalThis.matchMedia?.('(max-width: 900px)');
+  const place = () => {
+    if (narrow?.matches) document.getElementById('player').appendChild(aside);
+    else row.appendChild(aside);
+  };
+  place();
+  narrow?.addEventListener?.('change', place);
   const courseBytes = () => engine.FS.readFile('/marevol.dat');
   // Each session: the course file it plays is the one whose best times show.
   let shown = Promise.resolve();
@@ -33,11 +58,15 @@ export function wireRecords({ engine, player, api }) {
     shown = sha256Hex(bytes).then((h) => {
       sha = h;
       panel.show(sha);
+    }, (e) => {
+      sha = '';
+      player.tell(`Best times cannot be kept here: ${e.message || e}`);
     });
   });
   engine.on('course', async (run) => {
     if (!live) return;
     await shown;
+    if (!sha) return;
     const { kept, previous } = records.keep(sha, run, text(engine.recording()));
     panel.show(sha);
     const lives = run.livesLost > 0 ? `, ${run.livesLost} ${run.livesLost === 1 ? 'life' : 'lives'} lost` : '';
