@@ -83,16 +83,17 @@ before=$(md5sum <"$record")
 # replaced the record).
 slower_seen=0
 for try in 1 2 3; do
+  kept=$(kept_frames)  # the best before this run
   play "second$try" 2
   second=$(frames_of "second$try.script")
-  kept=$(kept_frames)
   if [ "$second" -ge "$kept" ]; then  # a tie with more lives lost is no better either
     [ "$(md5sum <"$record")" = "$before" ] && ok "a slower run ($second frames) does not replace the best ($kept)" || bad "the slower run replaced the record"
     grep -q ", best " "second$try.title" && ok "the title names the best" || bad "title: $(cat "second$try.title")"
     slower_seen=1
     break
   fi
-  [ "$kept" = "$second" ] && ok "a run of $second frames beat the best and replaced it" || bad "record $kept after a run of $second frames"
+  [ "$(kept_frames)" = "$second" ] && ok "a run of $second frames beat the best ($kept) and replaced it" ||
+    bad "record $(kept_frames) after a run of $second frames"
   before=$(md5sum <"$record")
 done
 [ "$slower_seen" = 1 ] || bad "no second run was slower in three tries"
