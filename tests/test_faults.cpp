@@ -170,7 +170,10 @@ TEST(FaultReport, OnTheScreen) {
   Game game(svc);
   EXPECT_EQ(runToEnd(game), 1);
   const Screen& s = svc.screen();
+  // The wind name (row 9) left the cursor on row 10: the empty line puts the
+  // message on row 11, the key prompt on row 13.
   const int row = s.textRow();
+  EXPECT_EQ(row, 13);
   EXPECT_EQ(s.textColumn(), 32);
   EXPECT_EQ(testing::cellText(s, row, 1, 31, 4), "Hit any key to return to system");
   EXPECT_EQ(testing::cellText(s, row - 2, 1, 45, 4), "File not found in module MAREVOL2 at address ");
