@@ -54,8 +54,10 @@ add_executable(marevol_studio
   ${MAREVOL_SEARCH_SOURCES}
   tools/studio/studio_wasm.cpp)
 target_link_libraries(marevol_studio PRIVATE marevol_core marevol_warnings)
+# web,worker: the editor's Solve runs this engine in a worker of its own
+# (js/solve_worker.js), its checks and pictures in the page.
 target_link_options(marevol_studio PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=createStudio -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  -sMODULARIZE=1 -sEXPORT_NAME=createStudio -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0
   "-sEXPORTED_FUNCTIONS=['_studio_check','_studio_courses','_studio_paint','_studio_picture_width','_studio_picture_height','_studio_display_rgb','_studio_solve','_studio_fix','_studio_fixed_length','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','HEAPU8']")
@@ -74,6 +76,7 @@ set(web_page_files
   web/page/js/engine.js
   web/page/js/fetching.js
   web/page/js/gamepad.js
+  web/page/js/grid.js
   web/page/js/keys.js
   web/page/js/main.js
   web/page/js/own_keys.js
@@ -82,8 +85,11 @@ set(web_page_files
   web/page/js/records.js
   web/page/js/records_wiring.js
   web/page/js/share.js
+  web/page/js/solve_runner.js
+  web/page/js/solve_worker.js
   web/page/js/sound.js
   web/page/js/storage.js
+  web/page/js/studio.js
   web/page/js/touch.js
   web/page/js/view.js)
 set(web_data_files

@@ -3,7 +3,7 @@
 // marevol_studio.wasm), lets rectangles be drawn, moved and resized with the
 // mouse or touch, their colour picked from the 16, and shows the checker's
 // findings live. "Play this course" starts the game on it, "Solve" runs the
-// course tool's solve in the page, "Save" downloads the file in the game's
+// course tool's solve in a worker (the page stays alive; Cancel ends it), "Save" downloads the file in the game's
 // exact format (CR LF line ends), "Open" loads one.
 //
 // window.marevol.editor (for tests and embedding): text(), courses(),
@@ -14,6 +14,9 @@
 // again on the next visit; Open and New file ask before they replace unsaved
 // work.
 import { EditHistory } from './edit_history.js';
+import { gridDrag, gridPoint } from './grid.js';
+import { SolveRunner } from './solve_runner.js';
+import { Studio } from './studio.js';
 
 const HEIGHT = 200;
 const ASPECT = 2.4;          // the game's pixels are 2.4 times taller than wide
@@ -59,53 +62,6 @@ export function dragged(mode, o, dx, dy) {
 
 const count = (n, what) => `${n} ${what}${n === 1 ? '' : 's'}`;
 
-class Studio {
-  static async load(url = 'marevol_studio.js') {
-    await new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = url;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`cannot load ${url}`));
-      document.head.appendChild(script);
-    });
-    return new Studio(await globalThis.createStudio());
-  }
-
-  constructor(module) { this.m = module; }
-
-  // Calls f(pointer, length) with the bytes in the module's memory.
-  withBytes(text, f) {
-    const bytes = new TextEncoder().encode(text);
-    const p = this.m._malloc(bytes.length + 1);
-    this.m.HEAPU8.set(bytes, p);
-    try { return f(p, bytes.length); } finally { this.m._free(p); }
-  }
-
-  check(text) { return JSON.parse(this.withBytes(text, (p, n) => this.m.UTF8ToString(this.m._studio_check(p, n)))); }
-  courses(text) { return JSON.parse(this.withBytes(text, (p, n) => this.m.UTF8ToString(this.m._studio_courses(p, n)))); }
-  solve(text, course, tries, seed) {
-    return JSON.parse(this.withBytes(text, (p, n) => this.m.UTF8ToString(this.m._studio_solve(p, n, course, tries, seed))));
-  }
-  // {width, height, colours} of course K, or null.
-  paint(text, course) {
-    return this.withBytes(text, (p, n) => {
-      const at = this.m._studio_paint(p, n, course);
-      if (!at) return null;
-      const width = this.m._studio_picture_width(), height = this.m._studio_picture_height();
-      return { width, height, colours: this.m.HEAPU8.slice(at, at + width * height) };
-    });
-  }
-  rgb(colour) { return this.m._studio_display_rgb(colour); }
-  // The file as `marevol-course fix` mends it, or null when nothing applies.
-  fix(text) {
-    return this.withBytes(text, (p, n) => {
-      const at = this.m._studio_fix(p, n);
-      if (!at) return null;
-      return new TextDecoder().decode(this.m.HEAPU8.slice(at, at + this.m._studio_fixed_length()));
-    });
-  }
-}
-
 export class Editor {
   // `play(courseText, replayText)` starts the game on a one-course file (with
   // a replay when one is given).
@@ -119,6 +75,7 @@ export class Editor {
     this.selected = -1;
     this.lastSolution = null;
     this.solvedText = null;  // the course the last solution solved
+    this.solver = new SolveRunner();
     this.history = new EditHistory();
     this.savedText = courseFileText(this.courses);  // the text last saved or opened
     this.canvas = root.querySelector('#editor-canvas');
@@ -361,7 +318,7 @@ export class Editor {
         const o = { ...this.course()[h.index] };
         this.drag = { mode: h.corner ? 'resize' : 'move', from: p, original: o, index: h.index, before };
       } else {
-        this.drag = { mode: 'draw', from: p, to: p, before };
+        this.drag = { mode: 'draw', from: gridPoint(p, this.gridStep()), to: p, before };
       }
       this.draw();
     });
@@ -370,8 +327,8 @@ export class Editor {
       this.$('#editor-pointer').textContent = `x ${Math.round(p.x)}, y ${Math.round(p.y)}`;
       if (!this.drag) return;
       const d = this.drag;
-      if (d.mode === 'draw') d.to = p;
-      else Object.assign(this.course()[d.index], dragged(d.mode, d.original, p.x - d.from.x, p.y - d.from.y));
+      if (d.mode === 'draw') d.to = gridPoint(p, this.gridStep());
+      else Object.assign(this.course()[d.index], dragged(d.mode, d.original, ...this.gridded(d, p)));
       this.draw();
     });
     const end = (e) => {
@@ -379,7 +336,7 @@ export class Editor {
       const d = this.drag;
       this.drag = null;
       if (d.mode === 'draw') {
-        const r = spanned(d.from, this.at(e));
+        const r = spanned(d.from, gridPoint(this.at(e), this.gridStep()));
         if (r.x2 - r.x1 >= 1 && r.y2 - r.y1 >= 1) {
           // Not selected: the next colour picked is for the next rectangle.
           this.course().push({ ...r, colour: this.colour });
@@ -432,6 +389,9 @@ export class Editor {
       if (o?.fixed) this.open(o.fixed, `${o.name}, mended`, { saved: false });
     });
     this.$('#editor-redo').addEventListener('click', () => this.redo());
+    this.$('#editor-course-up').addEventListener('click', () => this.moveCourse(-1));
+    this.$('#editor-course-down').addEventListener('click', () => this.moveCourse(1));
+    this.$('#editor-solve-cancel').addEventListener('click', () => this.cancelSolve());
     document.addEventListener('keydown', (e) => this.onKey(e));
     this.$('#editor-restore-yes').addEventListener('click', () => this.restoreKeptWork());
     this.$('#editor-restore-no').addEventListener('click', () => this.discardKeptWork());
@@ -502,32 +462,96 @@ export class Editor {
         'what follows the first error is not shown)' : '') + '.');
   }
 
-  solveNow() {
+  // The grid's step in course pixels, 0 when the grid is off.
+  gridStep() {
+    const step = Math.round(Number(this.$('#editor-grid').value));
+    return this.$('#editor-snap').checked && step > 1 ? step : 0;
+  }
+
+  // The drag of a move or resize from d.from to p, with the corner it carries
+  // (the top left one of a move, the bottom right one of a resize) on the grid.
+  gridded(d, p) {
+    const o = d.original;
+    const x = d.mode === 'move' ? Math.min(o.x1, o.x2) : o.x2, y = d.mode === 'move' ? Math.min(o.y1, o.y2) : o.y2;
+    const g = gridDrag(x, y, p.x - d.from.x, p.y - d.from.y, this.gridStep());
+    return [g.dx, g.dy];
+  }
+
+  // Moves the course shown one place earlier (-1) or later (1) in the file.
+  moveCourse(step) {
+    const k = this.current, j = k + step;
+    if (j < 0 || j >= this.courses.length) return;
+    this.edit(() => {
+      [this.courses[k], this.courses[j]] = [this.courses[j], this.courses[k]];
+      this.current = j;
+      this.selected = -1;
+    });
+  }
+
+  // Solves the course shown in the worker; the page shows the stage and the
+  // time so far, and can go on being edited (the solution then belongs to
+  // the course as it was when Solve was pressed).
+  async solveNow() {
+    if (this.solver.running()) return;
     const tries = Number(this.$('#editor-tries').value) || 5;
+    const solvedText = this.courseText();
+    const progress = this.$('#editor-solve-progress');
+    const started = performance.now();
+    let stage = 'loading';
+    const show = () => {
+      const what = stage === 'loading' ? 'starting the solver' : `searching ${tries} wind histor${tries === 1 ? 'y' : 'ies'}`;
+      progress.textContent = `${what}, ${((performance.now() - started) / 1000).toFixed(1)} s`;
+    };
     this.tell('Solving…');
-    // Let the page show the line before the search takes the thread.
-    setTimeout(() => {
-      const solvedText = this.courseText();
-      const s = this.studio.solve(solvedText, 1, tries, 1);
-      this.lastSolution = s;
-      this.solvedText = solvedText;
-      const c = s.course;
-      this.showSolution();
-      if (!c) this.tell('Solve: the course cannot be read (see the findings).');
-      else if (c.verdict === 'cannot-be-won') {
-        this.tell(c.passage.startFree
-          ? `Solve: cannot be won: the water the boat fits in ends at course x ${c.passage.furthestX} ` +
-            `(rows ${c.passage.topRow}..${c.passage.bottomRow}).`
-          : 'Solve: cannot be won: an obstacle covers the boat at its start.');
-      } else if (c.won === 0) {
-        this.tell(`Solve: never won in ${c.tries} wind histories.`);
-      } else {
-        // How hard it is: the room of the roomiest winning line, the share won.
-        const room = c.room ? ` Narrowest passage ${count(c.room.rows, 'row')} beyond the probes' span ` +
-          `(course x ${c.room.fromX}..${c.room.toX}), ${Math.round(100 * c.share)} % won: ${c.grade}.` : '';
-        this.tell(`Solve: won in ${c.won} of ${c.tries} wind histories, median ${c.medianFrames} frames.${room}`);
-      }
-    }, 20);
+    this.solving(true);
+    show();
+    const ticker = setInterval(show, 100);
+    let s;
+    try {
+      s = await this.solver.solve({ text: solvedText, course: 1, tries, seed: 1 }, (now) => {
+        stage = now;
+        show();
+      });
+    } catch (e) {
+      this.tell(`Solve failed: ${e.message || e}`);
+      return;
+    } finally {
+      clearInterval(ticker);
+      this.solving(false);
+    }
+    if (s) this.solved(s, solvedText);
+    else this.tell('Solve cancelled: nothing changed.');
+  }
+
+  solving(on) {
+    this.$('#editor-solve').disabled = on;
+    this.$('#editor-solve-cancel').hidden = !on;
+    this.$('#editor-solve-progress').hidden = !on;
+  }
+
+  cancelSolve() { this.solver.cancel(); }
+
+  // The solver's answer `s` for the course `solvedText`.
+  solved(s, solvedText) {
+    this.lastSolution = s;
+    this.solvedText = solvedText;
+    const c = s.course;
+    this.showSolution();
+    const since = solvedText === this.courseText() ? '' : ' (The course has changed since: solve it again to play a solution.)';
+    if (!c) this.tell('Solve: the course cannot be read (see the findings).');
+    else if (c.verdict === 'cannot-be-won') {
+      this.tell((c.passage.startFree
+        ? `Solve: cannot be won: the water the boat fits in ends at course x ${c.passage.furthestX} ` +
+          `(rows ${c.passage.topRow}..${c.passage.bottomRow}).`
+        : 'Solve: cannot be won: an obstacle covers the boat at its start.') + since);
+    } else if (c.won === 0) {
+      this.tell(`Solve: never won in ${c.tries} wind histories.${since}`);
+    } else {
+      // How hard it is: the room of the roomiest winning line, the share won.
+      const room = c.room ? ` Narrowest passage ${count(c.room.rows, 'row')} beyond the probes' span ` +
+        `(course x ${c.room.fromX}..${c.room.toX}), ${Math.round(100 * c.share)} % won: ${c.grade}.` : '';
+      this.tell(`Solve: won in ${c.won} of ${c.tries} wind histories, median ${c.medianFrames} frames.${room}${since}`);
+    }
   }
 
   refresh() {
@@ -642,6 +666,7 @@ export class Editor {
       selected: () => this.selected,
       canUndo: () => this.history.canUndo(),
       canRedo: () => this.history.canRedo(),
+      solving: () => this.solver.running(),
     };
   }
 }

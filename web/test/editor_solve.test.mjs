@@ -1,0 +1,126 @@
+// The course editor's Solve in headless Chromium: it runs off the page's
+// thread (the page never stalls), shows its stage and time, gives the very
+// answer the engine gives on the page's own thread, and Cancel ends it with
+// the editor as it was.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { test } from 'node:test';
+import { dragCourse, editorText, freshEditor } from './editor_support.mjs';
+import { openPage, REPO, siteAndBrowser, sleep, waitInPage } from './support.mjs';
+
+const env = siteAndBrowser();
+const state = (page) => page.evaluate(() => window.marevol.editor.state());
+const solution = (page) => page.evaluate(() => window.marevol.editor.solution());
+const progress = (page) => page.evaluate(() => {
+  const e = document.getElementById('editor-solve-progress');
+  return e && !e.hidden ? e.textContent : null;
+});
+const solveDone = (page) => waitInPage(page, () => /^Solve: /.test(window.marevol.editor.state()), null,
+  { timeoutMs: 120000, what: 'the solve' });
+
+// The page's longest pause while a Solve runs (the longest time it could not
+// draw or answer): the longest gap between the ticks of a 5 ms timer.
+async function recordPauses(page) {
+  await page.evaluate(() => {
+    window.longest = 0;
+    let last = performance.now();
+    window.pauses = setInterval(() => {
+      const now = performance.now();
+      window.longest = Math.max(window.longest, now - last);
+      last = now;
+    }, 5);
+  });
+}
+
+test('Solve runs off the page\'s thread, shows its progress and gives the engine\'s own answer', async () => {
+  const page = await openPage(env.browser, { width: 1200, height: 1000 });
+  await freshEditor(page, `${env.site.url}?mute=1`);
+  // The first course of the default file, with the default 5 wind histories.
+  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
+  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
+  await recordPauses(page);
+  // A task that stalls the page is seen (the recorder works).
+  await page.evaluate(() => { const end = performance.now() + 150; while (performance.now() < end); });
+  await sleep(200);
+  assert.ok(await page.evaluate(() => window.longest) >= 150, 'a stall is seen');
+  await page.evaluate(() => { window.longest = 0; });
+
+  await page.click('#editor-solve');
+  const seen = new Set();
+  let locked = await page.$eval('#editor-solve', (b) => b.disabled);
+  while (!/^Solve: /.test(await state(page))) {
+    const p = await progress(page);
+    if (p) seen.add(p);
+    locked &&= /^Solving/.test(await state(page)) ? await page.$eval('#editor-solve', (b) => b.disabled) : true;
+    await sleep(50);
+  }
+  const longest = await page.evaluate(() => { clearInterval(window.pauses); return window.longest; });
+  console.log(`the page's longest pause during Solve: ${longest.toFixed(1)} ms`);
+  assert.ok(longest < 100, `the page's longest pause during Solve: ${longest} ms`);
+  assert.ok(locked, 'one Solve at a time: Solve is off while one runs');
+  const shown = [...seen];
+  assert.ok(shown.every((p) => /^(starting the solver|searching 5 wind histories), \d+\.\d s$/.test(p)), shown.join(' | '));
+  assert.ok(shown.some((p) => p.startsWith('searching')), 'the search stage is shown');
+  assert.ok(new Set(shown.map((p) => p.replace(/^\D+/, ''))).size >= 3, `the time runs: ${shown.join(' | ')}`);
+  assert.equal(await progress(page), null, 'the progress goes when done');
+  assert.equal(await page.$eval('#editor-solve-cancel', (b) => b.hidden), true);
+  assert.match(await state(page), /^Solve: won in [1-5] of 5 wind histories/);
+  assert.equal(await page.$eval('#editor-play-solution', (b) => b.disabled), false);
+
+  // The engine on the page's own thread gives the same answer, byte for byte.
+  const inWorker = await solution(page);
+  const onPage = await page.evaluate(async (text) => {
+    const m = await globalThis.createStudio();
+    const bytes = new TextEncoder().encode(text);
+    const p = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, p);
+    return JSON.parse(m.UTF8ToString(m._studio_solve(p, bytes.length, 1, 5, 1)));
+  }, await page.evaluate(() => window.marevol.editor.text().split('-1\r\n')[0] + '-1\r\n'));
+  assert.ok(inWorker.replay.length > 0);
+  assert.equal(inWorker.replay, onPage.replay);
+  assert.deepEqual(inWorker, onPage);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Cancel ends a Solve and leaves the editor as it was', async () => {
+  const page = await openPage(env.browser, { width: 1200, height: 1000 });
+  await freshEditor(page, `${env.site.url}?mute=1`);
+  await dragCourse(page, [420, 60], [470, 110]);
+  await page.$eval('#editor-tries', (i) => { i.value = '1'; });
+  await page.click('#editor-solve');
+  await solveDone(page);
+  const before = {
+    text: await editorText(page), solution: await solution(page), state: await state(page),
+    undo: await page.evaluate(() => window.marevol.editor.canUndo()),
+  };
+  assert.ok(before.solution.replay.length > 0);
+
+  await page.$eval('#editor-tries', (i) => { i.value = '20'; });
+  await page.click('#editor-solve');
+  await waitInPage(page, () => /^searching/.test(document.getElementById('editor-solve-progress').textContent), null,
+    { what: 'the search' });
+  assert.equal(await page.evaluate(() => window.marevol.editor.solving()), true);
+  assert.equal(await page.$eval('#editor-solve-cancel', (b) => b.hidden), false);
+  await page.click('#editor-solve-cancel');
+  assert.equal(await page.evaluate(() => window.marevol.editor.solving()), false);
+  assert.equal(await state(page), 'Solve cancelled: nothing changed.');
+  await sleep(1500);  // no answer comes late
+  assert.equal(await state(page), 'Solve cancelled: nothing changed.');
+  assert.equal(await editorText(page), before.text);
+  assert.deepEqual(await solution(page), before.solution);
+  assert.equal(await page.evaluate(() => window.marevol.editor.canUndo()), before.undo);
+  assert.equal(await progress(page), null);
+  assert.deepEqual(await page.$$eval('#editor-solve, #editor-play-solution, #editor-solve-cancel',
+    (bs) => bs.map((b) => [b.id, b.disabled, b.hidden])),
+  [['editor-solve', false, false], ['editor-solve-cancel', false, true], ['editor-play-solution', false, false]]);
+
+  // The next Solve starts afresh and gives the same answer as the first.
+  await page.$eval('#editor-tries', (i) => { i.value = '1'; });
+  await page.click('#editor-solve');
+  await solveDone(page);
+  assert.deepEqual(await solution(page), before.solution);
+  assert.equal(await state(page), before.state);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
