@@ -51,7 +51,8 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
   while (!/^Solve: /.test(await state(page))) {
     const p = await progress(page);
     if (p) seen.add(p);
-    locked &&= /^Solving/.test(await state(page)) ? await page.$eval('#editor-solve', (b) => b.disabled) : true;
+    locked &&= await page.evaluate(() =>
+      !/^Solving/.test(window.marevol.editor.state()) || document.getElementById('editor-solve').disabled);
     await sleep(50);
   }
   const longest = await page.evaluate(() => { clearInterval(window.pauses); return window.longest; });
