@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/recorded_course.hpp"
 #include "flow/run_game.hpp"
 #include "platform/recording_backend.hpp"
 #include "platform/replay_backend.hpp"
@@ -33,8 +34,7 @@ constexpr int kUsageError = 2;
 // stream, as the native program reads it). A recording cut short plays as far
 // as it goes, as with the native --partial.
 std::unique_ptr<ScriptSource> openReplay(const std::string& path, std::optional<std::uint64_t>& frameLimit,
-                                         std::string& error) {
-  ScriptFileInfo info;
+                                         ScriptFileInfo& info, std::string& error) {
   std::unique_ptr<ScriptSource> source;
   try {
     source = openScriptFile(path, info);
@@ -57,9 +57,23 @@ void runSession(const page::SessionRequest& request) {
   std::unique_ptr<Backend> platform = std::move(owned);
   if (!request.replayPath.empty()) {
     std::string error;
-    std::unique_ptr<ScriptSource> script = openReplay(request.replayPath, frameLimit, error);
+    ScriptFileInfo info;
+    std::unique_ptr<ScriptSource> script = openReplay(request.replayPath, frameLimit, info, error);
     if (!script) {
       page::sessionEnded(kUsageError, error);
+      return;
+    }
+    // A recording names its course file: on another one it would play a
+    // different game, so it is refused as on the desktop (the address
+    // parameter any-course=1 replays it anyway). Older recordings play.
+    std::string note;
+    std::string mismatch = checkRecordedCourse(request.replayPath, info, kDefaultCourseFile,
+                                               courseIdentityOfFile(kDefaultCourseFile, 1), request.anyCourse, note);
+    if (!mismatch.empty()) {
+      const std::string desktopWords = "--any-course replays it anyway";
+      const std::size_t at = mismatch.rfind(desktopWords);
+      if (at != std::string::npos) mismatch.replace(at, desktopWords.size(), "any-course=1 replays it anyway");
+      page::sessionEnded(kUsageError, mismatch);
       return;
     }
     platform = std::make_unique<ReplayBackend>(std::move(platform), std::move(script));

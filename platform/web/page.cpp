@@ -50,7 +50,7 @@ namespace {
 
 // The session's fields, by the numbers the page's sessionText and
 // sessionNumber know them by.
-enum SessionField { kReplay = 1, kCommandLine = 2, kFps = 3, kFrames = 4, kTrace = 5 };
+enum SessionField { kReplay = 1, kCommandLine = 2, kFps = 3, kFrames = 4, kTrace = 5, kAnyCourse = 6 };
 
 std::string sessionText(int which) {
   const int size = marevol_session_text_size(which);
@@ -93,6 +93,7 @@ SessionRequest waitForSession() {
   r.fps = marevol_session_number(kFps);
   r.framesLimit = marevol_session_number(kFrames);
   r.trace = marevol_session_number(kTrace) != 0;
+  r.anyCourse = marevol_session_number(kAnyCourse) != 0;
   return r;
 }
 

@@ -59,6 +59,7 @@ struct SessionRequest {
   double fps = 0;           // frames per second; 0: unpaced
   double framesLimit = -1;  // stop after this race frame; < 0: none
   bool trace = false;
+  bool anyCourse = false;  // replay a recording on another course file than its own
 };
 // Blocks (letting the page run) until the page asks for a session.
 SessionRequest waitForSession();

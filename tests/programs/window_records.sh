@@ -22,6 +22,30 @@ title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 title_has() { [[ "$(title)" == *"$1"* ]]; }
 crashes() { grep -c '"event":"crash"' "$1" 2>/dev/null || true; }
 crashed() { [ "$(crashes "$1")" -ge "$2" ]; }
+# field FILE NAME: NAME's value in the trace's last frame line.
+field() {
+  grep '^{"frame"' "$1" 2>/dev/null | tail -n 1 |
+    python3 -c 'import json, sys; l = sys.stdin.read(); print(json.loads(l)[sys.argv[1]] if l else "")' "$2"
+}
+field_is() { [ "$(field "$1" "$2")" = "$3" ]; }
+field_is_not() { ! field_is "$@"; }
+# press_until FILE NAME VALUE KEY: presses KEY until the race's NAME is VALUE.
+# On a loaded machine a key may be held long enough to repeat (the game's own
+# key repeat starts after 500 ms), so each press is checked in the trace.
+press_until() {
+  local n
+  for n in 1 2 3 4 5 6; do
+    field_is "$1" "$2" "$3" && return 0
+    local was
+    was=$(field "$1" "$2")
+    xdotool key --window "$window" "$4"
+    WINDOW_TEST_DEADLINE=3 wait_until field_is_not "$1" "$2" "$was" || true
+  done
+  field_is "$1" "$2" "$3"
+}
+# raced_after FILE N: the race has gone on for two frames since crash N (its
+# wait is over, so keys now reach the race, not the wait).
+raced_after() { awk -v n="$2" '/"event":"crash"/ { c++ } c >= n && /^\{"frame"/ { f++ } END { exit !(f >= 2) }' "$1"; }
 # play NAME CRASHES [DELAY]: ends the title, waits DELAY seconds, sails up with the motor CRASHES times
 # until the boat leaves the screen, then turns right with the motor on, and
 # waits for the course's time in the title; Esc at the victory's pause ends
@@ -43,11 +67,13 @@ play() {
   done
   sleep "${3:-0}"  # drifting with the wind, which the crash then undoes
   for n in $(seq 1 "$2"); do
-    xdotool key --window "$window" space
+    press_until "$1.jsonl" motorOn 1 space || bad "$1: the motor did not start"
     wait_until crashed "$1.jsonl" "$n" || { bad "$1: crash $n did not come"; cat "$1.out"; tail -n 2 "$1.jsonl"; }
-    sleep 1.3  # the crash's wait
+    # The crash's wait takes any key: the next ones go only to the race.
+    wait_until raced_after "$1.jsonl" "$n" || bad "$1: the race did not go on after crash $n"
   done
-  xdotool key --window "$window" Right Right space
+  press_until "$1.jsonl" heading 1 Right && press_until "$1.jsonl" heading 2 Right &&
+    press_until "$1.jsonl" motorOn 1 space || bad "$1: the boat did not turn right with the motor on"
   if wait_until title_has "course 1: "; then
     echo "title: $(title)"
     title >"$1.title"
@@ -70,20 +96,43 @@ play() {
 frames_of() { "$MAREVOL" --verify "$1" --json | python3 -c 'import json,sys; print(json.load(sys.stdin)["courses"][0]["frames"])'; }
 kept_frames() { sed -n 's/^# best run: course 1, \([0-9]*\) frames.*/\1/p' "$record"; }
 
-play first 1
+# The first run crashes twice: the runs after it, without a crash, are almost
+# always faster (the wind is the desktop clock's, so not always).
+play first 2
 [ -f "$record" ] && ok "the finish is written to the records" || { bad "no records file"; cat first.out; head -c 2000 first.script; grep -v "end\":\"next" first.jsonl | head -5; exit 1; }
 first=$(frames_of first.script)
 [ "$(kept_frames)" = "$first" ] && ok "the record holds the run's $first frames" || bad "record $(kept_frames), run $first"
 grep -q "the first best time" first.title && ok "the title says it is the first best" || bad "title: $(cat first.title)"
 "$MAREVOL" --verify "$record" >/dev/null && ok "the kept recording verifies" || bad "the kept recording does not verify"
-before=$(md5sum <"$record")
 
-# A second run that crashes twice (lives lost break a tie) is almost always slower; the wind is the
-# desktop clock's, so one that is not is tried again (and must then have
+# A run without a crash is almost always faster; the wind may still make it
+# slower, and one that is not faster is tried again (and must then have left
+# the record as it was).
+faster_seen=0
+for try in 1 2 3; do
+  first=$(kept_frames)
+  before=$(md5sum <"$record")
+  play "faster$try" 0
+  faster=$(frames_of "faster$try.script")
+  if [ "$faster" -lt "$first" ]; then
+    [ "$(kept_frames)" = "$faster" ] && ok "a faster run ($faster frames) replaces the best ($first)" ||
+      bad "record $(kept_frames) after the faster run of $faster frames"
+    grep -q "a new best" "faster$try.title" && ok "the title says it is a new best" || bad "title: $(cat "faster$try.title")"
+    faster_seen=1
+    break
+  fi
+  [ "$(md5sum <"$record")" = "$before" ] && ok "a run of $faster frames, not faster than $first, leaves the best" ||
+    bad "a run of $faster frames replaced the best of $first"
+done
+[ "$faster_seen" = 1 ] || bad "no run without a crash was faster in three tries"
+
+# A run that crashes twice (lives lost break a tie) is almost always
+# slower than the best; one that is not is tried again (and must then have
 # replaced the record).
 slower_seen=0
 for try in 1 2 3; do
   kept=$(kept_frames)  # the best before this run
+  before=$(md5sum <"$record")
   play "second$try" 2
   second=$(frames_of "second$try.script")
   if [ "$second" -ge "$kept" ]; then  # a tie with more lives lost is no better either
@@ -94,20 +143,8 @@ for try in 1 2 3; do
   fi
   [ "$(kept_frames)" = "$second" ] && ok "a run of $second frames beat the best ($kept) and replaced it" ||
     bad "record $(kept_frames) after a run of $second frames"
-  before=$(md5sum <"$record")
 done
 [ "$slower_seen" = 1 ] || bad "no second run was slower in three tries"
-first=$(kept_frames)
-
-play faster 0
-faster=$(frames_of faster.script)
-if [ "$faster" -ge "$first" ]; then
-  bad "the faster run took $faster frames, the first $first"
-else
-  [ "$(kept_frames)" = "$faster" ] && ok "a faster run ($faster frames) replaces it" || bad "record $(kept_frames) after the faster run"
-  grep -q "a new best" faster.title && ok "the title says it is a new best" || bad "title: $(cat faster.title)"
-fi
-
 "$MAREVOL" --records >records.txt
 grep -q "^course 1: $(kept_frames) frames, " records.txt && ok "--records shows what the file holds" || { bad "--records"; cat records.txt; }
 exit $fail

@@ -4,12 +4,14 @@
 // course= and replay= addresses that cannot be fetched, what the page does
 // a frame, and the page opened as a file.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { test } from 'node:test';
 import {
-  openPage, serveSite, siteAndBrowser, SITE, sleep, startRace, status, waitForFrame, waitForPicture, waitInPage,
+  NATIVE, openPage, REPO, serveSite, siteAndBrowser, SITE, sleep, startRace, status, tempDir, waitForEnd, waitForFrame,
+  waitForPicture, waitInPage,
 } from './support.mjs';
 
 const env = siteAndBrowser();
@@ -218,4 +220,42 @@ test('opened as a file, the page plays, and says in words what cannot work from 
   await withReplay.goto(`file://${path.join(SITE, 'index.html')}?mute=1&replay=replays/all.script`);
   assert.match(await noticeText(withReplay), /replay=replays\/all\.script: opened as a file, the page cannot read other files/);
   await withReplay.close();
+});
+
+// A recording names its course file: the page refuses it on another one, as
+// the desktop does, unless any-course=1 says that this is meant.
+test('a recording replays on its own course file, and on another only with any-course=1', async (t) => {
+  const root = tempDir('recorded-course');
+  for (const name of fs.readdirSync(SITE)) fs.symlinkSync(path.join(SITE, name), path.join(root, name));
+  const course = fs.readFileSync(path.join(REPO, 'data/marevol.dat'));
+  fs.writeFileSync(path.join(root, 'own.dat'), course);
+  // Another course file: one more line end at the end reads as the same
+  // courses, but it is not the file the recording was made on.
+  fs.writeFileSync(path.join(root, 'other.dat'), Buffer.concat([course, Buffer.from('\r\n')]));
+  const work = tempDir('recorded-course-native');
+  fs.copyFileSync(path.join(REPO, 'data/marevol.dat'), path.join(work, 'marevol.dat'));
+  execFileSync(NATIVE, ['--headless', '--quiet', '--frames', '30', '--record', path.join(root, 'rec.script'),
+    '--script', path.join(REPO, 'data/replays/course-1.script')], { cwd: work });
+  fs.rmSync(work, { recursive: true, force: true });
+  assert.match(fs.readFileSync(path.join(root, 'rec.script'), 'utf8').split('\n')[1], /^# course file: /);
+  const site = await serveSite(root);
+  const cases = [
+    ['course=own.dat', 0],
+    ['course=other.dat', 2],
+    ['course=other.dat&any-course=1', 0],
+  ];
+  for (const [query, exitStatus] of cases) {
+    await t.test(query, async () => {
+      const page = await openPage(env.browser);
+      await page.goto(`${site.url}?mute=1&fps=0&replay=rec.script&${query}`);
+      const end = await waitForEnd(page, 60000);
+      assert.equal(end.exitStatus, exitStatus);
+      const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+      if (exitStatus === 2) assert.match(notice, /was recorded on another course file .*any-course=1 replays it anyway/);
+      else assert.doesNotMatch(notice, /another course file/);
+      await page.close();
+    });
+  }
+  await site.close();
+  fs.rmSync(root, { recursive: true, force: true });
 });

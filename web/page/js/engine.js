@@ -9,7 +9,7 @@
 
 const SCREEN_PIXELS = 640 * 200;
 // The fields of a session by the numbers the program asks for them.
-const FIELD_REPLAY = 1, FIELD_COMMAND_LINE = 2, FIELD_FPS = 3, FIELD_FRAMES = 4, FIELD_TRACE = 5;
+const FIELD_REPLAY = 1, FIELD_COMMAND_LINE = 2, FIELD_FPS = 3, FIELD_FRAMES = 4, FIELD_TRACE = 5, FIELD_ANY_COURSE = 6;
 const BUFFER_TRACE = 1, BUFFER_RECORDING = 2;
 
 // Lets the page run once, without the 4 ms that nested timers wait.
@@ -118,7 +118,7 @@ export class Engine {
 
   writeFile(path, bytes) { this.FS.writeFile(path, bytes); }
 
-  // Starts a session: { replayPath, commandLine, fps, frames, trace }.
+  // Starts a session: { replayPath, commandLine, fps, frames, trace, anyCourse }.
   start(session) {
     if (this.session && !this.state.ended) {
       this.pending = session;
@@ -240,6 +240,7 @@ export class Engine {
         if (which === FIELD_FPS) return s.fps;
         if (which === FIELD_FRAMES) return s.frames ?? -1;
         if (which === FIELD_TRACE) return s.trace ? 1 : 0;
+        if (which === FIELD_ANY_COURSE) return s.anyCourse ? 1 : 0;
         return 0;
       },
       // A live session finished a course (records.js keeps the best).

@@ -6,6 +6,7 @@
 //   fps=N        frames per second: 0 (unpaced) or 0.1 to 1000, as --fps; default 18.2
 //   mute=1       no sound
 //   trace=1      the trace is kept in memory (window.marevol.trace())
+//   any-course=1 replay a recording on another course file than its own
 //   delay=TEXT   the game's command-line text (the busy-wait number)
 // A value the desktop program would refuse is refused here too: the default
 // is used and `problems` says what was refused and what is needed.
@@ -48,6 +49,9 @@ export function readParams(search) {
     fps: DEFAULT_FPS,
     mute: q.get('mute') === '1',
     trace: q.get('trace') === '1',
+    // any-course=1: replay a recording on another course file than its own
+    // (the desktop's --any-course).
+    anyCourse: q.get('any-course') === '1',
     delay: q.get('delay') ?? '',
     problems,
   };

@@ -77,7 +77,7 @@ export class Player {
   // A live session (or a replay) with the page's settings.
   session(replayPath = '') {
     const s = this.settings;
-    return { replayPath, commandLine: s.delay, fps: s.fps, frames: s.frames, trace: s.trace };
+    return { replayPath, commandLine: s.delay, fps: s.fps, frames: s.frames, trace: s.trace, anyCourse: !!s.anyCourse };
   }
 
   play(replayPath = '') {
