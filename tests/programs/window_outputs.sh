@@ -38,7 +38,10 @@ if [ "$(id -u)" = 0 ] && mkdir full && mount -t tmpfs -o size=4k tmpfs full 2>/d
   status=$?
   set -e
   game=""
-  umount full
+  # The game has ended, but the system may still hold the folder for a
+  # moment (a sanitizer build's exit takes longer): try again, then detach.
+  for _ in $(seq 1 40); do umount full 2>/dev/null && break; sleep 0.25; done
+  if mountpoint -q full; then umount -l full; fi
   if [ "$status" = 3 ] && grep -qF "No space left on device" err.txt; then
     echo "ok: F12 on a full disk: status 3, reported"
   else
