@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launchBrowser, openPage, REPO, serveSite, SITE, sleep, waitInPage } from '../test/support.mjs';
+import { median, treeCpuSeconds } from './process_cpu.mjs';
 
 function files(dir) {
   return fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
@@ -24,26 +25,6 @@ function siteSize() {
   return { all, page };
 }
 
-// CPU seconds of a process and all its descendants.
-function treeCpuSeconds(root) {
-  const stats = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
-    } catch { /* gone */ }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = stats.get(p)?.ppid ?? 0) if (p === root) return true;
-    return false;
-  };
-  let ticks = 0;
-  for (const [pid, s] of stats) if (inTree(pid)) ticks += s.ticks;
-  return ticks / 100;
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const size = siteSize();
 console.log(`site gzipped: ${(size.all / 1024).toFixed(0)} KB in all, ${(size.page / 1024).toFixed(0)} KB without the replays`);

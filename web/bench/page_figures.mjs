@@ -8,32 +8,12 @@
 // older commit (left out: only the figures of AFTER_SITE). Both are served by
 // web/tools/serve.mjs, which sends a file compressed only where the site has
 // the .br or .gz beside it, as the site's own --serve does.
-import fs from 'node:fs';
 import { launchBrowser, openPage, SITE, serveSite, sleep, waitInPage } from '../test/support.mjs';
+import { median, treeCpuSeconds } from './process_cpu.mjs';
 
 const [beforeSite, afterSite = SITE] = process.argv.slice(2);
 const sites = [...(beforeSite ? [['before', beforeSite]] : []), ['after', afterSite]];
 
-// CPU seconds of a process and all its descendants.
-function treeCpuSeconds(root) {
-  const stats = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-      stats.set(Number(pid), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
-    } catch { /* gone */ }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = stats.get(p)?.ppid ?? 0) if (p === root) return true;
-    return false;
-  };
-  let ticks = 0;
-  for (const [pid, s] of stats) if (inTree(pid)) ticks += s.ticks;
-  return ticks / 100;
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const firstPicture = () => performance.getEntriesByName('marevol-first-picture')[0]?.startTime;
 
 // Bytes a first visit receives until the title shows (and a second after).
