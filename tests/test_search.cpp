@@ -112,6 +112,72 @@ TEST(BoatModel, KeysFuelAndProbes) {
   EXPECT_EQ(model.step({0, 4, 0, 0, 0, 0, 500}, kNone, calm, to), StepEnd::Dead);
 }
 
+// children() is step() for each key, whether the boat takes the shared path
+// (whole heading and sail, motor off or on, a cached speed, a whole scroll)
+// or not; and the speed in fifths is lround(speed * 5). (A heading that is
+// not whole takes the thrust of the frame before, in the game as in the
+// model, so it has no motion of its own to compare.)
+TEST(BoatModel, ChildrenAreTheStepOfEachKey) {
+  // A rock in the way of the boats near x 700; the finish at 2000.
+  const CourseModel course = buildCourseModel(courseState({{{640, 90, 700, 120, 8}}}, 2000));
+  BoatModel model(course);
+  std::vector<float> speeds = {0, -0.2f, 24.4f, 30, 1e-9f};
+  for (int n = 0; n < 40; ++n) speeds.push_back(speeds.back() + 0.2f);
+  const std::pair<float, float> places[] = {
+      {0, 130},    {330, 100.5f}, {1639, 12.25f}, {1644, 99.7f},  // plain
+      {2.5f, 130}, {70000, 100},  {-70000, 100},  {-3, 195.9f}};  // a scroll that is not
+  int compared = 0, alive = 0;
+  for (const Wind w : {Wind{0, 1}, Wind{2, 6}, Wind{5, 10}, Wind{7, 3}})
+    for (float heading : {0.0f, 1.0f, 3.0f, 7.0f})
+      for (float sail : {0.0f, 3.0f, 1.5f})
+        for (float motor : {0.0f, 1.0f})
+          for (float fuel : {0.0f, 1.0f, 300.0f})
+            for (float speed : speeds)
+              for (const auto& [scroll, y] : places) {
+                const Boat from{scroll, y, speed, heading, sail, motor, fuel};
+                std::array<BoatModel::Child, kActions> children;
+                model.children(from, w, children);
+                for (int a = 0; a < kActions; ++a) {
+                  Boat to;
+                  long row = -1;
+                  const StepEnd end = model.step(from, static_cast<Action>(a), w, to, row);
+                  const BoatModel::Child& c = children[static_cast<std::size_t>(a)];
+                  ASSERT_EQ(c.end, end) << a << " " << heading << " " << speed << " " << scroll;
+                  ++compared;
+                  if (end != StepEnd::Alive) continue;
+                  ++alive;
+                  ASSERT_TRUE(sameBoat(c.boat, to)) << a << " " << heading << " " << speed << " " << scroll;
+                  ASSERT_EQ(c.row, row);
+                  ASSERT_EQ(row, static_cast<long>(std::floor(to.boatY)));
+                  ASSERT_EQ(c.speedFifths, std::lround(to.speed * 5)) << to.speed;
+                }
+              }
+  EXPECT_GT(alive, 0);
+  EXPECT_GT(compared - alive, 0);
+  // Speeds at and next to the halves of a fifth.
+  for (float v : {0.1f, 0.099999994f, 0.10000001f, -0.1f, 0.3f, 2.7f, 1e7f, 0.0f, -0.0f})
+    EXPECT_EQ(speedInFifths(v), std::lround(v * 5)) << v;
+}
+
+// The probe bits give what the six probes give, at every heading and place,
+// up to and beyond the ends of the course and the screen.
+TEST(CourseModel, ProbeBitsAreTheProbes) {
+  const CourseModel m = buildCourseModel(courseState(
+      {{{0, 0, 40, 60, 8}}, {{300, 140, 363, 150, 6}}, {{700, 0, 702, 199, 2}}, {{1000, 20, 1100, 30, 8}}}, 900));
+  ASSERT_FALSE(m.hits.empty());
+  int hit = 0, checked = 0;
+  for (int h = 0; h < 8; ++h)
+    for (long cx = -70; cx < m.width + 70; ++cx)
+      for (long y = -8; y < kScreenHeight + 8; ++y) {
+        const bool slow = m.probesHitSlowly(h, cx, y);
+        ASSERT_EQ(m.probesHit(h, cx, y), slow) << h << " " << cx << " " << y;
+        hit += slow;
+        ++checked;
+      }
+  EXPECT_GT(hit, 0);
+  EXPECT_GT(checked - hit, 0);
+}
+
 // Records the wind of every frame of the real game next to the forecast made
 // at the start of its attempt at the course (the first frame, and the first
 // frame after each crash, which sets the strength back).

@@ -30,26 +30,22 @@ float closeness(const CourseModel& m, const Boat& b) {
 
 float scoreOf(const Boat& b, float distance) { return -distance + 4.0f * b.speed + 0.4f * b.fuel; }
 
-// Boats that agree on these are the same for the search: the better one stays.
+// Boats that agree on these are the same for the search: the better one
+// stays. Scroll, floor(y), heading * 4 + sail, motor, lround(speed * 5) and
+// fuel / 50, as whole numbers.
 using Key = std::array<std::int32_t, 6>;
-Key keyOf(const Boat& b) {
-  return {static_cast<std::int32_t>(b.scroll),
-          static_cast<std::int32_t>(std::floor(b.boatY)),
-          static_cast<std::int32_t>(b.heading * 4 + b.sail),
-          static_cast<std::int32_t>(b.motorOn),
-          static_cast<std::int32_t>(std::lround(b.speed * 5)),
-          static_cast<std::int32_t>(b.fuel / 50)};
-}
 bool sameKey(const Key& a, const Key& b) {
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3] && a[4] == b[4] && a[5] == b[5];
 }
 std::uint64_t hashOf(const Key& k) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::int32_t v : k) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
-  // The table takes the low bits: mix the high bits into them.
-  h ^= h >> 31;
-  h *= 0x9E3779B97F4A7C15ull;
+  const auto pair = [&](std::size_t i) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(k[i])) << 32 | static_cast<std::uint32_t>(k[i + 1]);
+  };
+  std::uint64_t h = pair(0) * 0x9E3779B97F4A7C15ull ^ pair(2) * 0xC2B2AE3D27D4EB4Full ^ pair(4) * 0x165667B19E3779F9ull;
+  // The table takes the low bits and the tag the high ones: mix both ways.
   h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
   return h;
 }
 
@@ -68,9 +64,8 @@ class KeyTable {
     used_.clear();
   }
   // The index stored for `key`, or kEmpty after storing `index` for it.
-  // `keys` holds the keys stored so far and, last, the key looked up.
-  std::uint32_t findOrAdd(std::uint64_t h, std::uint32_t index, const std::vector<Key>& keys) {
-    const Key& key = keys.back();
+  // `keys[i]` is the key stored with index i.
+  std::uint32_t findOrAdd(std::uint64_t h, std::uint32_t index, const Key& key, const std::vector<Key>& keys) {
     const std::size_t mask = slots_.size() - 1;
     const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (std::size_t s = h & mask;; s = (s + 1) & mask) {
@@ -83,6 +78,14 @@ class KeyTable {
       if ((slot & 0xFFFFFFFF00000000ull) == tag && sameKey(keys[slot & 0xFFFFFFFFu], key))
         return static_cast<std::uint32_t>(slot & 0xFFFFFFFFu);
     }
+  }
+  // Asks the memory for the first slot of hash h ahead of its look-up.
+  void prefetch(std::uint64_t h) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+#else
+    (void)h;
+#endif
   }
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
@@ -108,38 +111,59 @@ struct Share {
   Boat finishBoat{};
 };
 
-// Moves boats [begin, end) of `layer` by every key into `share`.
-void expand(const CourseModel& course, BoatModel& model, const std::vector<Node>& layer, std::size_t begin,
-            std::size_t end, const Wind& w, Share& share) {
-  share.nodes.clear();
-  share.keys.clear();
-  share.hashes.clear();
+// Moves boats [begin, end) of `layer` by every key, handing each boat that
+// lives on to add(node, key, hash) in order, until the first that finishes
+// (then true, with it in `share`).
+template <class Add>
+bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>& layer, std::size_t begin,
+            std::size_t end, const Wind& w, Share& share, Add&& add) {
   share.finished = false;
+  std::array<BoatModel::Child, kActions> children;
   for (std::size_t p = begin; p < end; ++p) {
-    const Boat& from = layer[p].boat;
+    const Node& parent = layer[p];
+    const Boat& from = parent.boat;
+    model.children(from, w, children);
+    // The fuel part of the key is the same for every key.
+    const auto fuelKey = static_cast<std::int32_t>(children[kNone].boat.fuel / 50);
     for (int a = 0; a < kActions; ++a) {
       // A sail already at its end does not move: the same boat as no key,
       // which wins with one press fewer.
       if ((a == kUp && from.sail >= 3) || (a == kDown && from.sail <= 0)) continue;
-      Boat b;
-      const StepEnd stepEnd = model.step(from, static_cast<Action>(a), w, b);
+      const BoatModel::Child& child = children[static_cast<std::size_t>(a)];
+      const StepEnd stepEnd = child.end;
       if (stepEnd == StepEnd::Dead) continue;
+      const Boat& b = child.boat;
+      const long row = child.row;
       if (stepEnd == StepEnd::Finished) {
         share.finished = true;
         share.finishParent = static_cast<std::uint32_t>(p);
         share.finishAction = static_cast<Action>(a);
         share.finishBoat = b;
-        return;  // the first finish in order is the plan
+        return true;  // the first finish in order is the plan
       }
-      const auto presses = static_cast<std::uint16_t>(layer[p].presses + (a != kNone ? 1 : 0));
-      const float distance = closeness(course, b);
+      const auto presses = static_cast<std::uint16_t>(parent.presses + (a != kNone ? 1 : 0));
+      const float distance = course.distanceAt(static_cast<long>(b.scroll) + kBoatStartX, row);
       const float score = scoreOf(b, distance) - 0.05f * static_cast<float>(presses);
-      share.nodes.push_back(Node{b, score, distance, static_cast<std::uint32_t>(p), presses, static_cast<Action>(a)});
-      share.keys.push_back(keyOf(b));
-      share.hashes.push_back(hashOf(share.keys.back()));
+      const Key key = {static_cast<std::int32_t>(b.scroll),
+                       static_cast<std::int32_t>(row),
+                       static_cast<std::int32_t>(b.heading * 4 + b.sail),
+                       static_cast<std::int32_t>(b.motorOn),
+                       child.speedFifths,
+                       fuelKey};
+      add(Node{b, score, distance, static_cast<std::uint32_t>(p), presses, static_cast<Action>(a)}, key, hashOf(key));
     }
   }
+  return false;
 }
+
+// A boat's score and place, for choosing the best of a frame: nth_element
+// moves elements by the outcome of its comparisons alone, so it makes the
+// same choice, in the same order, as over the boats, moving a fifth of the
+// bytes.
+struct Ranked {
+  float score;
+  std::uint32_t index;
+};
 
 }  // namespace
 
@@ -172,16 +196,71 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     return out;
   };
 
+  std::vector<Ranked> ranked;
+  // Boats that agree on their key are one: the first keeps its place, the
+  // best score its boat.
+  auto add = [&](const Node& node, const Key& key, std::uint64_t hash) {
+    const std::uint32_t seen = table.findOrAdd(hash, static_cast<std::uint32_t>(next.size()), key, keys);
+    if (seen != KeyTable::kEmpty) {
+      if (next[seen].score < node.score) next[seen] = node;
+      return;
+    }
+    keys.push_back(key);
+    next.push_back(node);
+  };
+
   for (std::size_t f = 0; f < limits.horizon; ++f) {
     plan.framesSearched = f + 1;
     const Wind w = wind.at(f);
     const std::size_t count = layer.size();
-    team.run([&](std::size_t m) {
-      const std::size_t begin = count * m / team.size(), end = count * (m + 1) / team.size();
-      expand(course, *models[m], layer, begin, end, w, shares[m]);
-    });
-    for (const Share& share : shares) {
-      if (!share.finished) continue;
+    next.clear();
+    keys.clear();
+    table.clear();
+    const Share* finished = nullptr;
+    // The boats of a share go into the frame in order. The table's slots lie
+    // far apart in memory: each is asked for a few boats ahead of its look-up.
+    auto merge = [&](const Share& share) {
+      constexpr std::size_t kAhead = 16;
+      const std::size_t n = share.nodes.size();
+      for (std::size_t k = 0; k < std::min(n, kAhead); ++k) table.prefetch(share.hashes[k]);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) table.prefetch(share.hashes[k + kAhead]);
+        add(share.nodes[k], share.keys[k], share.hashes[k]);
+      }
+    };
+    auto fill = [&](std::size_t m, std::size_t begin, std::size_t end) {
+      Share& share = shares[m];
+      share.nodes.clear();
+      share.keys.clear();
+      share.hashes.clear();
+      expand(course, *models[m], layer, begin, end, w, share, [&](const Node& node, const Key& key, std::uint64_t h) {
+        share.nodes.push_back(node);
+        share.keys.push_back(key);
+        share.hashes.push_back(h);
+      });
+    };
+    if (team.size() == 1) {
+      // One member: a few hundred boats at a time, so that its share stays small.
+      constexpr std::size_t kChunk = 256;
+      for (std::size_t begin = 0; begin < count && !finished; begin += kChunk) {
+        fill(0, begin, std::min(count, begin + kChunk));
+        if (shares[0].finished)
+          finished = &shares[0];
+        else
+          merge(shares[0]);
+      }
+    } else {
+      team.run([&](std::size_t m) { fill(m, count * m / team.size(), count * (m + 1) / team.size()); });
+      for (const Share& share : shares)
+        if (share.finished) {
+          finished = &share;
+          break;
+        }
+      if (!finished)
+        for (const Share& share : shares) merge(share);
+    }
+    if (finished) {
+      const Share& share = *finished;
       plan.finishes = true;
       plan.actions = keysTo(f, share.finishParent);
       plan.actions.push_back(share.finishAction);
@@ -199,31 +278,22 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
       plan.best.frame = f + 1;
       return plan;
     }
-    // Boats that agree on their key are one: the first keeps its place, the
-    // best score its boat.
-    next.clear();
-    keys.clear();
-    table.clear();
-    for (const Share& share : shares)
-      for (std::size_t n = 0; n < share.nodes.size(); ++n) {
-        keys.push_back(share.keys[n]);
-        const std::uint32_t seen = table.findOrAdd(share.hashes[n], static_cast<std::uint32_t>(next.size()), keys);
-        if (seen != KeyTable::kEmpty) {
-          keys.pop_back();
-          if (next[seen].score < share.nodes[n].score) next[seen] = share.nodes[n];
-          continue;
-        }
-        next.push_back(share.nodes[n]);
-      }
     if (next.empty()) break;
+    // The boats of the frame become the layer (the old one is done with).
     if (next.size() > limits.beam) {
-      std::nth_element(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(limits.beam), next.end(),
-                       [](const Node& x, const Node& y) { return x.score > y.score; });
-      next.resize(limits.beam);
+      ranked.clear();
+      for (std::size_t n = 0; n < next.size(); ++n)
+        ranked.push_back(Ranked{next[n].score, static_cast<std::uint32_t>(n)});
+      std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limits.beam), ranked.end(),
+                       [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
+      layer.clear();
+      for (std::size_t n = 0; n < limits.beam; ++n) layer.push_back(next[ranked[n].index]);
+    } else {
+      std::swap(layer, next);
     }
     std::vector<Link>& frameLinks = links.emplace_back();
-    frameLinks.reserve(next.size());
-    for (const Node& n : next) {
+    frameLinks.reserve(layer.size());
+    for (const Node& n : layer) {
       frameLinks.push_back(linkOf(n.parent, n.action));
       // Closer to the finish; where the finish is out of reach, further on.
       const long x = static_cast<long>(n.boat.scroll) + kBoatStartX;
@@ -234,7 +304,6 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
         plan.best.frame = f + 1;
       }
     }
-    std::swap(layer, next);
     if (limits.stallFrames > 0 && f + 1 - plan.best.frame >= limits.stallFrames) break;
   }
   return plan;

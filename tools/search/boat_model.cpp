@@ -19,28 +19,11 @@ Boat boatOf(const RaceState& st) {
   return Boat{st.scroll, st.boatY, st.speed, st.heading, st.sail, st.motorOn, st.fuel};
 }
 
-BoatModel::Motion BoatModel::motion(float heading, float sail, float motorOn, float speed, const Wind& w) {
-  if (w.dir != cachedWind_.dir || w.strength != cachedWind_.strength) {
-    cachedWind_ = w;
-    if (++generation_ == 0) {
-      cache_.fill(Slot{});
-      generation_ = 1;
-    }
-  }
-  // Only a slot, taken for speeds of 0 and more: the exact speed is compared.
-  const long speedSlot = static_cast<long>(speed * 5.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
-  const bool cacheable = heading >= 0 && heading <= 7 && heading == std::floor(heading) && sail >= 0 && sail <= 3 &&
-                         sail == std::floor(sail) && (motorOn == 0 || motorOn == 1) && speed >= 0 &&
-                         speedSlot < static_cast<long>(kSpeedSlots);
-  Slot* slot = nullptr;
-  if (cacheable) {
-    const std::size_t index = ((static_cast<std::size_t>(heading) * 4 + static_cast<std::size_t>(sail)) * 2 +
-                               static_cast<std::size_t>(motorOn)) *
-                                  kSpeedSlots +
-                              static_cast<std::size_t>(speedSlot);
-    slot = &cache_[index];
-    if (slot->generation == generation_ && slot->speedIn == speed) return slot->motion;
-  }
+float scrollAfter(float scroll, float dx) { return store(floorWhole(static_cast<long double>(scroll) + dx)); }
+
+bool finishedAt(float scroll, float length) { return static_cast<long double>(scroll) + kFinishReach >= length; }
+
+BoatModel::Move BoatModel::computeMotion(float heading, float sail, float motorOn, float speed, const Wind& w) {
   scratch_.heading = heading;
   scratch_.sail = sail;
   scratch_.motorOn = motorOn;
@@ -51,39 +34,99 @@ BoatModel::Motion BoatModel::motion(float heading, float sail, float motorOn, fl
   scratch_.boatY = 0;
   scratch_.courseLength = INFINITY;  // never finished: the move is wanted
   (void)sailingStep(scratch_);
-  const Motion m{scratch_.speed, scratch_.dx, scratch_.dy};
-  if (slot) *slot = Slot{speed, m, generation_};
-  return m;
+  const float dx = scratch_.dx;
+  return Move{Motion{scratch_.speed, dx, scratch_.dy}, std::floor(dx), dx == 0 || std::fabs(dx) >= 0x1p-20f,
+              speedInFifths(scratch_.speed)};
 }
 
-StepEnd BoatModel::step(const Boat& from, Action a, const Wind& w, Boat& to) {
-  to = from;
-  if (to.fuel <= 0) {
-    to.motorOn = 0;
-    to.fuel = 0;
+void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kActions>& out) {
+  // The common case: whole heading and sail in range, the motor off or on, a
+  // speed with a place in the cache and a whole scroll below 2^16. Then every
+  // key's boat is the parent's with its heading, sail or motor changed, and
+  // its motion is found by index.
+  const bool plain = from.heading >= 0 && from.heading <= 7 && from.sail >= 0 && from.sail <= 3 &&
+                     (from.motorOn == 0 || from.motorOn == 1) && from.speed >= 0 &&
+                     from.speed < static_cast<float>(kSpeedSlots) / 5.0f - 1.0f && from.scroll > -65536.0f &&
+                     from.scroll < 65536.0f && static_cast<float>(static_cast<int>(from.heading)) == from.heading &&
+                     static_cast<float>(static_cast<int>(from.sail)) == from.sail &&
+                     static_cast<float>(static_cast<std::int32_t>(from.scroll)) == from.scroll;
+  if (!plain) {
+    for (int a = 0; a < kActions; ++a) {
+      Child& c = out[static_cast<std::size_t>(a)];
+      c.end = step(from, static_cast<Action>(a), w, c.boat, c.row);
+      c.speedFifths = speedInFifths(c.boat.speed);
+    }
+    return;
   }
-  if (to.motorOn == 1) to.fuel = store(static_cast<long double>(to.fuel) - 1);
-  switch (a) {
-    case kRight: to.heading = to.heading + 1 > 7 ? 0 : to.heading + 1; break;
-    case kLeft: to.heading = to.heading - 1 < 0 ? 7 : to.heading - 1; break;
-    case kUp: to.sail = std::min(3.0f, to.sail + 1); break;
-    case kDown: to.sail = std::max(0.0f, to.sail - 1); break;
-    case kSpace: to.motorOn = to.motorOn == 0 ? 1.0f : 0.0f; break;
-    default: break;
+  if (w.dir != cachedWind_.dir || w.strength != cachedWind_.strength) {
+    cachedWind_ = w;
+    if (++generation_ == 0) {
+      std::fill(cache_.begin(), cache_.end(), Slot{});
+      generation_ = 1;
+    }
   }
-  const Motion m = motion(to.heading, to.sail, to.motorOn, to.speed, w);
-  to.speed = m.speed;
-  // The rest of the sailing step: scroll by the whole pixels of the move, the
-  // finish test, then the unrounded vertical move.
-  to.scroll = store(floorWhole(static_cast<long double>(to.scroll) + m.dx));
-  if (static_cast<long double>(to.scroll) + kFinishReach >= course_.length) return StepEnd::Finished;
-  to.boatY = store(static_cast<long double>(to.boatY) + m.dy);
-  const long y = static_cast<long>(std::floor(to.boatY));
-  const int h = static_cast<int>(to.heading);
-  if (course_.probesHit(h, static_cast<long>(from.scroll) + kBoatStartX, y)) return StepEnd::Dead;
-  // A fast boat on a diagonal can meet its own hull, drawn before the move.
-  if ((h & 1) && std::abs(y - static_cast<long>(std::floor(from.boatY))) >= 4) return StepEnd::Dead;
-  return StepEnd::Alive;
+  Boat base = from;
+  if (base.fuel <= 0) {
+    base.motorOn = 0;
+    base.fuel = 0;
+  }
+  if (base.motorOn == 1) base.fuel = base.fuel - 1.0f;
+  const int h = static_cast<int>(from.heading), sl = static_cast<int>(from.sail), mo = static_cast<int>(base.motorOn);
+  const auto speedSlot = static_cast<std::size_t>(from.speed * 5.0f + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+  const long fromCx = static_cast<long>(from.scroll) + kBoatStartX;
+  const long fromRow = floorToLong(from.boatY);
+  const auto length = static_cast<double>(course_.length);
+  for (int a = 0; a < kActions; ++a) {
+    int nh = h, ns = sl, nm = mo;
+    switch (a) {
+      case kRight: nh = h == 7 ? 0 : h + 1; break;
+      case kLeft: nh = h == 0 ? 7 : h - 1; break;
+      case kUp: ns = std::min(3, sl + 1); break;
+      case kDown: ns = std::max(0, sl - 1); break;
+      case kSpace: nm = 1 - nm; break;
+      default: break;
+    }
+    const std::size_t set =
+        ((static_cast<std::size_t>(nh) * 4 + static_cast<std::size_t>(ns)) * 2 + static_cast<std::size_t>(nm)) *
+            kSpeedSlots +
+        speedSlot;
+    Slot* ways = &cache_[set * kWays];
+    const Move* m = nullptr;
+    for (std::size_t k = 0; k < kWays; ++k)
+      if (ways[k].generation == generation_ && ways[k].speedIn == from.speed) {
+        m = &ways[k].move;
+        break;
+      }
+    if (!m) {
+      Slot& slot = ways[nextWay_[set]];
+      nextWay_[set] = static_cast<std::uint8_t>((nextWay_[set] + 1) % kWays);
+      slot = Slot{from.speed, generation_,
+                  computeMotion(static_cast<float>(nh), static_cast<float>(ns), static_cast<float>(nm), from.speed, w)};
+      m = &slot.move;
+    }
+    Child& c = out[static_cast<std::size_t>(a)];
+    Boat& to = c.boat;
+    to = base;
+    to.heading = static_cast<float>(nh);
+    to.sail = static_cast<float>(ns);
+    to.motorOn = static_cast<float>(nm);
+    to.speed = m->motion.speed;
+    c.speedFifths = m->speedFifths;
+    to.scroll = m->dxPlain ? from.scroll + m->dxWhole : scrollAfter(from.scroll, m->motion.dx);
+    // (The scroll is whole and below 2^16 + 2^24: + 355 is exact in double.)
+    if (static_cast<double>(to.scroll) + kFinishReach >= length) {
+      c.end = StepEnd::Finished;
+      continue;
+    }
+    to.boatY = from.boatY + m->motion.dy;
+    const long y = floorToLong(to.boatY);
+    if (course_.probesHit(nh, fromCx, y) || ((nh & 1) && std::abs(y - fromRow) >= 4)) {
+      c.end = StepEnd::Dead;
+      continue;
+    }
+    c.row = y;
+    c.end = StepEnd::Alive;
+  }
 }
 
 }  // namespace marevol

@@ -88,6 +88,42 @@ Passage passageFrom(const CourseModel& m, std::vector<std::uint8_t>& reached) {
   return p;
 }
 
+// The bits of probesHit (see CourseModel::hits), from the solid pixels a
+// row of 64 at a time. Probes further than 64 pixels across leave it empty.
+void buildHits(CourseModel& m) {
+  for (const auto& heading : m.probes)
+    for (const auto& [ox, oy] : heading)
+      if (ox <= -64 || ox >= 64) return;
+  const auto words = static_cast<std::size_t>((m.width + 63) / 64);
+  // Each row of solid pixels as bits, with a word of water either side.
+  const std::size_t padded = words + 2;
+  std::vector<std::uint64_t> rows(padded * kScreenHeight, 0);
+  for (std::size_t y = 0; y < kScreenHeight; ++y)
+    for (std::size_t x = 0; x < static_cast<std::size_t>(m.width); ++x)
+      if (m.solid[y * static_cast<std::size_t>(m.width) + x]) rows[y * padded + 1 + x / 64] |= 1ull << (x % 64);
+  // The 64 bits of row y from bit `from` on (0 is the first bit of the pad).
+  auto bitsAt = [&](std::size_t y, std::size_t from) {
+    const std::uint64_t* r = &rows[y * padded];
+    const std::size_t w = from / 64, shift = from % 64;
+    return shift == 0 ? r[w] : (r[w] >> shift | r[w + 1] << (64 - shift));
+  };
+  m.hitWords = static_cast<int>(words);
+  m.hits.assign(8 * kScreenHeight * words, 0);
+  for (std::size_t h = 0; h < 8; ++h)
+    for (long y = 0; y < kScreenHeight; ++y) {
+      std::uint64_t* out = &m.hits[(h * kScreenHeight + static_cast<std::size_t>(y)) * words];
+      for (const auto& [ox, oy] : m.probes[h]) {
+        const long py = y + oy;
+        if (py < 0 || py >= kScreenHeight) {
+          std::fill(out, out + words, ~0ull);  // off the screen is solid
+          continue;
+        }
+        for (std::size_t w = 0; w < words; ++w)
+          out[w] |= bitsAt(static_cast<std::size_t>(py), static_cast<std::size_t>(64 + static_cast<long>(w * 64) + ox));
+      }
+    }
+}
+
 }  // namespace
 
 CourseModel buildCourseModel(const RaceState& st) {
@@ -114,6 +150,8 @@ CourseModel buildCourseModel(const RaceState& st) {
       for (long x = std::max(0L, x1); x <= std::min<long>(m.width - 1, x2); ++x)
         m.solid[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)] = 1;
   }
+
+  buildHits(m);
 
   m.cellsX = (m.width + CourseModel::kCell - 1) / CourseModel::kCell;
   m.cellsY = kScreenHeight / CourseModel::kCell;

@@ -48,10 +48,24 @@ struct CourseModel {
   }
   // The probes of `heading` around the boat whose course x is cx (anchor y).
   bool probesHit(int heading, long cx, long y) const {
+    if (heading >= 0 && heading < 8 && cx >= 0 && cx < width && y >= 0 && y < kScreenHeight && !hits.empty()) {
+      const std::size_t bit = (static_cast<std::size_t>(heading) * kScreenHeight + static_cast<std::size_t>(y)) *
+                                  static_cast<std::size_t>(hitWords) * 64 +
+                              static_cast<std::size_t>(cx);
+      return (hits[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    return probesHitSlowly(heading, cx, y);
+  }
+  bool probesHitSlowly(int heading, long cx, long y) const {
     for (const auto& [ox, oy] : probes[static_cast<std::size_t>(heading)])
       if (solidAt(cx + ox, y + oy)) return true;
     return false;
   }
+  // probesHit for every heading, course x 0 .. width - 1 and y 0 .. 199, one
+  // bit each (hitWords words per row, heading by heading, row by row): one
+  // look instead of six in the search.
+  int hitWords = 0;
+  std::vector<std::uint64_t> hits;
   float distanceAt(long cx, long y) const {
     const long i = std::clamp<long>(cx / kCell, 0, cellsX - 1);
     const long j = std::clamp<long>(y / kCell, 0, cellsY - 1);
