@@ -314,6 +314,44 @@ TEST(Search, PlansThatTheGamePlaysToTheFinish) {
   EXPECT_EQ(plans[0], plans[1]);  // the number of threads does not change the plan
 }
 
+// Wind histories share the course's first wind for a while, and with a memo
+// their searches share those frames: the plans are the ones searched from
+// scratch, whichever history came first.
+TEST(Search, AMemoLeavesThePlansAsTheyWere) {
+  testing::TempDir dir;
+  dir.write("course.dat",
+            "110,0,1800,60,2\r\n110,170,1800,199,2\r\n700,100,720,169,6\r\n1200,61,1500,105,8\r\n"
+            "1200,136,1500,169,8\r\n-1\r\n");
+  const TimeOfDay starts[] = {{15, 0, 0, 0}, {9, 12, 30, 5}, {23, 1, 2, 3}, {4, 40, 0, 50}, {12, 0, 0, 1}};
+  auto play = [&](const TimeOfDay& start, SearchMemo* memo) {
+    PlayerOptions options;
+    options.headless.start = start;
+    options.onlyCourse = 1;
+    options.beams = {400};
+    options.memo = memo;
+    PlanPlayer player(options);
+    Service svc(player, "");
+    Game game(svc);
+    game.defaultCourseFile = (dir.path() / "course.dat").string();
+    player.game = &game;
+    (void)runToEnd(game);
+    EXPECT_FALSE(player.failed);
+    return player.keys;
+  };
+  for (bool backwards : {false, true}) {
+    SearchMemo memo(400);
+    for (std::size_t n = 0; n < std::size(starts); ++n) {
+      const TimeOfDay& start = starts[backwards ? std::size(starts) - 1 - n : n];
+      EXPECT_EQ(play(start, &memo), play(start, nullptr)) << n;
+    }
+    EXPECT_GT(memo.framesTakenOver(), 0u);
+  }
+  // A memo only takes searches of its beam or narrower.
+  SearchMemo narrow(300);
+  for (const TimeOfDay& start : starts) (void)play(start, &narrow);
+  EXPECT_EQ(narrow.framesTakenOver(), 0u);
+}
+
 TEST(Search, ReportsHowFarTheBoatGotWhenNoLineFinishes) {
   // A wall across the water at course x 900: the search cannot pass it.
   testing::TempDir dir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "tools/search/worker_team.hpp"
@@ -50,33 +51,37 @@ std::uint64_t hashOf(const Key& k) {
 }
 
 // Open addressing over the boats of the frame being built; emptied per frame.
-// A slot holds the upper half of the key's hash and the boat's index, so that
-// most mismatches are seen without looking at the key.
+// A slot holds the key, the boat's place in the frame and its score, so that
+// a boat seen before is settled in the slot's own 32 bytes.
 class KeyTable {
  public:
+  struct Slot {
+    Key key;
+    std::uint32_t index;
+    float score;
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
   explicit KeyTable(std::size_t entries) {
     std::size_t n = 16;
-    while (n < 2 * entries) n <<= 1;
-    slots_.assign(n, kFree);
+    while (n < entries + entries / 2) n <<= 1;
+    slots_.assign(n, Slot{{}, kEmpty, 0});
   }
   void clear() {
-    for (std::size_t s : used_) slots_[s] = kFree;
+    for (std::size_t s : used_) slots_[s].index = kEmpty;
     used_.clear();
   }
-  // The index stored for `key`, or kEmpty after storing `index` for it.
-  // `keys[i]` is the key stored with index i.
-  std::uint32_t findOrAdd(std::uint64_t h, std::uint32_t index, const Key& key, const std::vector<Key>& keys) {
+  // The slot of `key`; a new one (index kEmpty) is taken if it has none.
+  Slot& find(std::uint64_t h, const Key& key) {
     const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = h & 0xFFFFFFFF00000000ull;
     for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      const std::uint64_t slot = slots_[s];
-      if (slot == kFree) {
-        slots_[s] = tag | index;
+      Slot& slot = slots_[s];
+      if (slot.index == kEmpty) {
+        slot.key = key;
         used_.push_back(s);
-        return kEmpty;
+        return slot;
       }
-      if ((slot & 0xFFFFFFFF00000000ull) == tag && sameKey(keys[slot & 0xFFFFFFFFu], key))
-        return static_cast<std::uint32_t>(slot & 0xFFFFFFFFu);
+      if (sameKey(slot.key, key)) return slot;
     }
   }
   // Asks the memory for the first slot of hash h ahead of its look-up.
@@ -87,11 +92,9 @@ class KeyTable {
     (void)h;
 #endif
   }
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
  private:
-  static constexpr std::uint64_t kFree = ~0ull;
-  std::vector<std::uint64_t> slots_;
+  std::vector<Slot> slots_;
   std::vector<std::size_t> used_;
 };
 
@@ -165,9 +168,53 @@ struct Ranked {
   std::uint32_t index;
 };
 
+// The frames at which a search keeps its boats for the memo: 1, 2, 4, 8,
+// 16, then every 32nd.
+bool keptFrame(std::size_t f) { return f >= 32 ? f % 32 == 0 : f > 0 && (f & (f - 1)) == 0; }
+constexpr std::size_t kMemoFrames = 512;  // the stretch of the first wind looked at, at most
+
+// A summary of the course model: a memo is only used on the model it was made on.
+std::uint64_t modelHash(const CourseModel& m) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  mix(static_cast<std::uint64_t>(m.width));
+  std::uint32_t length = 0;
+  std::memcpy(&length, &m.length, sizeof length);
+  mix(length);
+  for (std::size_t i = 0; i + 8 <= m.solid.size(); i += 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, &m.solid[i], 8);
+    mix(v);
+  }
+  return h;
+}
+
+bool sameWind(const Wind& a, const Wind& b) { return a.dir == b.dir && a.strength == b.strength; }
+
 }  // namespace
 
-Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind, const SearchLimits& limits) {
+// A search as the memo keeps it: what it searched from and how, the first
+// wind, and its boats before some of the frames that wind lasted.
+struct SearchMemo::Entry {
+  std::uint64_t model = 0;
+  Boat start{};
+  std::size_t beam = 0, horizon = 0, stallFrames = 0;
+  Wind wind;
+  std::size_t lasted = 0;  // frames 0 .. lasted - 1 have the first wind
+  struct Kept {
+    std::size_t frame;  // the boats before this frame
+    std::vector<Node> layer;
+    SearchProgress best;
+  };
+  std::vector<Kept> kept;                // by frame
+  std::vector<std::vector<Link>> links;  // of the frames before the last kept
+};
+
+SearchMemo::SearchMemo(std::size_t widestBeam) : widestBeam_(widestBeam) {}
+SearchMemo::~SearchMemo() = default;
+
+Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind, const SearchLimits& limits,
+                SearchMemo* memo) {
   WorkerTeam team(limits.threads);
   std::vector<std::unique_ptr<BoatModel>> models;
   std::vector<Share> shares(team.size());
@@ -177,9 +224,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
   const float startDistance = closeness(course, start);
   std::vector<Node> layer{Node{start, scoreOf(start, startDistance), startDistance, 0, 0, kNone}};
   std::vector<Node> next;
-  std::vector<Key> keys;
   next.reserve(limits.beam * kActions);
-  keys.reserve(limits.beam * kActions);
   KeyTable table(limits.beam * kActions);
   plan.best.distance = startDistance;
   plan.best.courseX = static_cast<long>(start.scroll) + kBoatStartX;
@@ -200,21 +245,88 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
   // Boats that agree on their key are one: the first keeps its place, the
   // best score its boat.
   auto add = [&](const Node& node, const Key& key, std::uint64_t hash) {
-    const std::uint32_t seen = table.findOrAdd(hash, static_cast<std::uint32_t>(next.size()), key, keys);
-    if (seen != KeyTable::kEmpty) {
-      if (next[seen].score < node.score) next[seen] = node;
-      return;
+    KeyTable::Slot& slot = table.find(hash, key);
+    if (slot.index == KeyTable::kEmpty) {
+      slot.index = static_cast<std::uint32_t>(next.size());
+      slot.score = node.score;
+      next.push_back(node);
+    } else if (slot.score < node.score) {
+      slot.score = node.score;
+      next[slot.index] = node;
     }
-    keys.push_back(key);
-    next.push_back(node);
   };
 
-  for (std::size_t f = 0; f < limits.horizon; ++f) {
+  // The memo: start where a kept search of the same wind left off, and keep
+  // this search if its first wind lasts longer than the kept one's.
+  std::size_t first = 0;
+  std::unique_ptr<SearchMemo::Entry> record;
+  if (memo && limits.beam <= memo->widestBeam_) {
+    const std::uint64_t model = modelHash(course);
+    std::shared_ptr<const SearchMemo::Entry> entry;
+    {
+      const std::lock_guard<std::mutex> lock(memo->mutex_);
+      for (const auto& e : memo->entries_)
+        if (e->model == model && sameBoat(e->start, start) && e->beam == limits.beam && e->horizon == limits.horizon &&
+            e->stallFrames == limits.stallFrames)
+          entry = e;
+    }
+    // (Copies: a later at() may move the forecast's winds.)
+    const Wind wind0 = wind.at(0);
+    std::size_t lasted = 1;
+    while (lasted < std::min(kMemoFrames, limits.horizon)) {
+      const Wind w = wind.at(lasted);
+      if (!sameWind(w, wind0)) break;
+      ++lasted;
+    }
+    if (entry && sameWind(entry->wind, wind0)) {
+      const std::size_t agree = std::min(lasted, entry->lasted);
+      for (const SearchMemo::Entry::Kept& k : entry->kept)
+        if (k.frame <= agree) {
+          first = k.frame;
+          layer = k.layer;
+          plan.best = k.best;
+        }
+      if (first > 0) links.assign(entry->links.begin(), entry->links.begin() + static_cast<std::ptrdiff_t>(first));
+      memo->taken_ += first;
+    }
+    if (!entry || (sameWind(entry->wind, wind0) && lasted > entry->lasted)) {
+      record = std::make_unique<SearchMemo::Entry>();
+      record->model = model;
+      record->start = start;
+      record->beam = limits.beam;
+      record->horizon = limits.horizon;
+      record->stallFrames = limits.stallFrames;
+      record->wind = wind0;
+      record->lasted = lasted;
+      // What this search takes over from the kept one is kept again.
+      if (entry)
+        for (const SearchMemo::Entry::Kept& k : entry->kept)
+          if (k.frame <= first) record->kept.push_back(k);
+    }
+  }
+  // Hands the kept search to the memo (when the search ends).
+  auto keep = [&] {
+    if (!record || record->kept.empty()) return;
+    const std::size_t last = record->kept.back().frame;
+    record->links.assign(links.begin(), links.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::lock_guard<std::mutex> lock(memo->mutex_);
+    auto& entries = memo->entries_;
+    for (auto& e : entries)
+      if (e->model == record->model && sameBoat(e->start, record->start) && e->beam == record->beam &&
+          e->horizon == record->horizon && e->stallFrames == record->stallFrames) {
+        if (record->lasted > e->lasted) e = std::move(record);
+        return;
+      }
+    entries.push_back(std::move(record));
+  };
+
+  for (std::size_t f = first; f < limits.horizon; ++f) {
+    if (record && f < record->lasted && f > first && keptFrame(f))
+      record->kept.push_back(SearchMemo::Entry::Kept{f, layer, plan.best});
     plan.framesSearched = f + 1;
     const Wind w = wind.at(f);
     const std::size_t count = layer.size();
     next.clear();
-    keys.clear();
     table.clear();
     const Share* finished = nullptr;
     // The boats of a share go into the frame in order. The table's slots lie
@@ -276,6 +388,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
       plan.best.courseX = static_cast<long>(share.finishBoat.scroll) + kBoatStartX;
       plan.best.y = static_cast<long>(std::floor(share.finishBoat.boatY));
       plan.best.frame = f + 1;
+      keep();
       return plan;
     }
     if (next.empty()) break;
@@ -306,6 +419,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     }
     if (limits.stallFrames > 0 && f + 1 - plan.best.frame >= limits.stallFrames) break;
   }
+  keep();
   return plan;
 }
 

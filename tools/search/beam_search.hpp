@@ -3,8 +3,11 @@
 // ranks boats by their distance to the finish through open water.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "tools/search/boat_model.hpp"
@@ -39,8 +42,39 @@ struct Plan {
   std::size_t framesSearched = 0;
 };
 
+// What searches from the same boat on the same course, under the same
+// limits, have in common while their winds agree: every wind history starts
+// with the course's first wind and keeps it for tens to hundreds of frames.
+// A search keeps its boats at some frames of that stretch; a later search
+// whose wind is the same up to one of them starts there, and so finds the
+// plan it would have found from the start. Searches of one memo may run on
+// several threads at once.
+class SearchMemo {
+ public:
+  // Only searches whose beam is at most `widestBeam` are kept (a kept search
+  // costs a few of its frames' boats in memory).
+  explicit SearchMemo(std::size_t widestBeam);
+  ~SearchMemo();
+  SearchMemo(const SearchMemo&) = delete;
+  SearchMemo& operator=(const SearchMemo&) = delete;
+
+  struct Entry;  // a kept search
+
+  // The frames that searches took over from kept ones, so far.
+  std::size_t framesTakenOver() const { return taken_; }
+
+ private:
+  friend Plan searchPlan(const CourseModel&, const Boat&, WindForecast&, const SearchLimits&, SearchMemo*);
+  std::size_t widestBeam_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<const Entry>> entries_;
+  std::atomic<std::size_t> taken_{0};
+};
+
 // Searches from `start` with the wind of `wind` (frame 0 is the next frame).
-// Deterministic: the same course, boat, wind and limits give the same plan.
-Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind, const SearchLimits& limits);
+// Deterministic: the same course, boat, wind and limits give the same plan,
+// with or without a memo.
+Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind, const SearchLimits& limits,
+                SearchMemo* memo = nullptr);
 
 }  // namespace marevol

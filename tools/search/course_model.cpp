@@ -111,15 +111,14 @@ void buildHits(CourseModel& m) {
   m.hits.assign(8 * kScreenHeight * words, 0);
   for (std::size_t h = 0; h < 8; ++h)
     for (long y = 0; y < kScreenHeight; ++y) {
-      std::uint64_t* out = &m.hits[(h * kScreenHeight + static_cast<std::size_t>(y)) * words];
+      std::uint64_t* out = &m.hits[static_cast<std::size_t>(y) * words * 8 + h];
       for (const auto& [ox, oy] : m.probes[h]) {
         const long py = y + oy;
-        if (py < 0 || py >= kScreenHeight) {
-          std::fill(out, out + words, ~0ull);  // off the screen is solid
-          continue;
-        }
         for (std::size_t w = 0; w < words; ++w)
-          out[w] |= bitsAt(static_cast<std::size_t>(py), static_cast<std::size_t>(64 + static_cast<long>(w * 64) + ox));
+          out[w * 8] |=
+              py < 0 || py >= kScreenHeight  // off the screen is solid
+                  ? ~0ull
+                  : bitsAt(static_cast<std::size_t>(py), static_cast<std::size_t>(64 + static_cast<long>(w * 64) + ox));
       }
     }
 }

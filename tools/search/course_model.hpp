@@ -49,10 +49,10 @@ struct CourseModel {
   // The probes of `heading` around the boat whose course x is cx (anchor y).
   bool probesHit(int heading, long cx, long y) const {
     if (heading >= 0 && heading < 8 && cx >= 0 && cx < width && y >= 0 && y < kScreenHeight && !hits.empty()) {
-      const std::size_t bit = (static_cast<std::size_t>(heading) * kScreenHeight + static_cast<std::size_t>(y)) *
-                                  static_cast<std::size_t>(hitWords) * 64 +
-                              static_cast<std::size_t>(cx);
-      return (hits[bit / 64] >> (bit % 64) & 1) != 0;
+      const auto x = static_cast<std::size_t>(cx);
+      const std::size_t word = (static_cast<std::size_t>(y) * static_cast<std::size_t>(hitWords) + x / 64) * 8 +
+                               static_cast<std::size_t>(heading);
+      return (hits[word] >> (x % 64) & 1) != 0;
     }
     return probesHitSlowly(heading, cx, y);
   }
@@ -62,8 +62,9 @@ struct CourseModel {
     return false;
   }
   // probesHit for every heading, course x 0 .. width - 1 and y 0 .. 199, one
-  // bit each (hitWords words per row, heading by heading, row by row): one
-  // look instead of six in the search.
+  // bit each: one look instead of six in the search. Row by row, 64 pixels
+  // at a time (hitWords per row), the eight headings' words side by side, so
+  // that the keys of one boat mostly look into one cache line.
   int hitWords = 0;
   std::vector<std::uint64_t> hits;
   float distanceAt(long cx, long y) const {

@@ -24,7 +24,7 @@ std::uint64_t mix(std::uint64_t z) {
 }
 
 TryResult playTry(const std::string& file, int course, int number, const SolveOptions& options,
-                  const std::string& replayComment) {
+                  const std::string& replayComment, SearchMemo& memo) {
   TryResult r;
   r.number = number;
   r.clockStart = windHistoryStart(options.seed, number);
@@ -33,6 +33,7 @@ TryResult playTry(const std::string& file, int course, int number, const SolveOp
   po.beams = options.beams;
   po.limits = options.limits;
   po.onlyCourse = course;
+  po.memo = &memo;
   PlanPlayer player(po);
   Service svc(player, "");
   Game game(svc);
@@ -164,9 +165,12 @@ CourseSolution solveCourse(const std::string& file, int course, const std::vecto
 
   s.tries.resize(static_cast<std::size_t>(std::max(options.tries, 0)));
   std::atomic<std::size_t> next{0};
+  // The histories share the course's first wind for a while: their first
+  // searches share those frames (with the first beam, which most need alone).
+  SearchMemo memo(options.beams.empty() ? 0 : options.beams.front());
   auto work = [&] {
     for (std::size_t n; (n = next++) < s.tries.size();)
-      s.tries[n] = playTry(file, course, static_cast<int>(n + 1), options, replayComment);
+      s.tries[n] = playTry(file, course, static_cast<int>(n + 1), options, replayComment, memo);
   };
   const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(s.tries.size(), 1));
   std::vector<std::thread> threads;

@@ -73,7 +73,7 @@ void PlanPlayer::search(std::uint64_t frame) {
   for (std::size_t beam : options_.beams) {
     SearchLimits limits = options_.limits;
     limits.beam = beam;
-    plan_ = searchPlan(model_, boatOf(game->st), wind, limits);
+    plan_ = searchPlan(model_, boatOf(game->st), wind, limits, options_.memo);
     if (plan_.finishes) break;
     if (options_.log)
       options_.log("course " + std::to_string(course_) + ": no way found with a beam of " + std::to_string(beam) +

@@ -28,6 +28,9 @@ struct PlayerOptions {
   // 0: play to the end.
   int onlyCourse = 0;
   std::function<void(const std::string&)> log;  // one line per search
+  // Shared by the players of one course's wind histories (none: every search
+  // from scratch); the plans are the same either way.
+  SearchMemo* memo = nullptr;
 };
 
 class PlanPlayer : public HeadlessBackend {
