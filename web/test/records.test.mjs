@@ -7,10 +7,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { openPage, REPO, siteAndBrowser, waitInPage } from './support.mjs';
+import { openPage, REPO, siteAndBrowser, sleep, waitInPage } from './support.mjs';
 
 const env = siteAndBrowser();
-// One short course: the boat drifts with the wind past its end in about 150 frames.
+// One short course: the boat, turned right with the motor on, passes its end
+// in about 150 frames, whatever the wind.
 const SHORT = '500,0,501,1,9\r\n-1\r\n';
 
 const firstPicture = (page) => waitInPage(page, () => performance.getEntriesByName('marevol-first-picture').length > 0,
@@ -33,19 +34,52 @@ async function linkFor(page, course) {
   }, course);
 }
 
+// The race's last frame line in the trace.
+const lastFrame = (page) => page.evaluate(() => {
+  const lines = window.marevol.trace().split('\n').filter((l) => l.startsWith('{"frame"'));
+  return lines.length ? JSON.parse(lines[lines.length - 1]) : null;
+});
+
+// Presses KEY until the race's NAME is VALUE, each press checked in the trace
+// (a loaded machine may lose a press, or hold it long enough to repeat).
+async function pressUntil(page, name, value, key) {
+  for (let i = 0; i < 6; ++i) {
+    const was = (await lastFrame(page))?.[name];
+    if (was === value) return;
+    await page.keyboard.press(key);
+    for (let j = 0; j < 30 && (await lastFrame(page))?.[name] === was; ++j) await sleep(100);
+  }
+  assert.equal((await lastFrame(page))?.[name], value, `${key} did not make ${name} ${value}`);
+}
+
 test('a live course is kept, listed, watched and kept over a reload', async () => {
   const page = await openPage(env.browser);
   await page.goto(env.site.url);
   await firstPicture(page);
   const link = await linkFor(page, SHORT);
   const [base, fragment] = link.split('#');
-  await page.goto(`${base}?fps=0&trace=1#${fragment}`);
-  await firstPicture(page);
-  await endTitle(page);
-  const row = await waitInPage(page, () => {
-    const r = document.querySelector('#records tbody tr');
-    return r ? [...r.querySelectorAll('td')].map((td) => td.textContent) : null;
-  }, null, { what: 'a row in the Records panel' });
+  // Left to the live wind the boat may drift into a crash, so it is turned
+  // right with the motor on. Should a loaded machine still lose the race
+  // (six crashes end the game, and keep nothing), it is played again, up to
+  // three times.
+  let row = null;
+  for (let attempt = 0; attempt < 3 && !row; ++attempt) {
+    await page.goto(`${base}?trace=1#${fragment}`);
+    await firstPicture(page);
+    await endTitle(page);
+    await pressUntil(page, 'heading', 1, 'ArrowRight');
+    await pressUntil(page, 'heading', 2, 'ArrowRight');
+    await pressUntil(page, 'motorOn', 1, 'Space');
+    const seen = await waitInPage(page, () => {
+      const r = document.querySelector('#records tbody tr');
+      if (r) return { row: [...r.querySelectorAll('td')].map((td) => td.textContent) };
+      // Six crashes end the game ("gameover"): that session keeps nothing.
+      const t = window.marevol.trace();
+      return t.includes('"event":"gameover"') && !t.includes('"end":"complete"') ? { row: null } : null;
+    }, null, { what: 'a row in the Records panel, or a game over' });
+    row = seen.row;
+  }
+  assert.ok(row, 'three live sessions, none of which reached the finish');
   const trace = await page.evaluate(() => window.marevol.trace());
   const finish = trace.split('\n').filter((l) => l.includes('"end":"complete"')).map((l) => JSON.parse(l).frame)[0];
   assert.equal(row[0], '1');
