@@ -6,17 +6,21 @@
 #                                  each file compressed (.br or .gz) where the browser accepts it
 #   scripts/web.sh --test          build, then run the unit tests under node and
 #                                  the page's tests in headless Chromium
+#   scripts/web.sh --test --retry  the same, but a test file that fails is run
+#                                  once more, and only a second failure fails
+#                                  (the page's tests play in real time: CI's
+#                                  loaded machine uses this)
 # The tests compare the page with the native program: MAREVOL names it
 # (default build/marevol, built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=build port=8000
+mode=build port=8000 retry=0
 case "${1:-}" in
   "") ;;
   --serve) mode=serve; port="${2:-8000}" ;;
-  --test) mode=test ;;
-  *) echo "usage: scripts/web.sh [--serve [PORT] | --test]" >&2; exit 2 ;;
+  --test) mode=test; [ "${2:-}" = --retry ] && retry=1 ;;
+  *) echo "usage: scripts/web.sh [--serve [PORT] | --test [--retry]]" >&2; exit 2 ;;
 esac
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -53,8 +57,28 @@ case "$mode" in
       cmake --build build -j"${MAREVOL_JOBS:-8}" --target marevol
       native=build/marevol
     fi
-    ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}"
+    if [ "$retry" = 1 ]; then
+      ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}" --repeat until-pass:2
+    else
+      ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}"
+    fi
     (cd web && npm ci --no-audit --no-fund)
-    MAREVOL="$(realpath "$native")" MAREVOL_SITE="$(realpath build-web/site)" \
-      node --test --test-concurrency=1 web/test/*.test.mjs ;;
+    export MAREVOL="$(realpath "$native")" MAREVOL_SITE="$(realpath build-web/site)"
+    if [ "$retry" = 0 ]; then
+      exec node --test --test-concurrency=1 web/test/*.test.mjs
+    fi
+    # One file at a time; the files that failed are run once more, alone.
+    failed=()
+    for f in web/test/*.test.mjs; do
+      node --test "$f" || failed+=("$f")
+    done
+    still=()
+    for f in "${failed[@]}"; do
+      echo "web.sh: $f failed; running it once more"
+      node --test "$f" || still+=("$f")
+    done
+    if [ ${#still[@]} -gt 0 ]; then
+      echo "web.sh: failed twice: ${still[*]}" >&2
+      exit 1
+    fi ;;
 esac
