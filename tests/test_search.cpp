@@ -269,6 +269,23 @@ TEST(CourseModel, PassageFromStartToFinish) {
   }
 }
 
+// The players of one course's histories share its model; another course, or
+// the same obstacles with another length, gets its own.
+TEST(CourseModel, ModelsAreBuiltOncePerCourse) {
+  CourseModels models;
+  const RaceState a = courseState({{{800, 0, 900, 110, 8}}}, 1500);
+  RaceState longer = a, moved = a;
+  longer.courseLength = 1600;
+  moved.obstY2[1] = 111;
+  const auto first = models.of(a);
+  EXPECT_EQ(models.of(a), first);
+  EXPECT_NE(models.of(longer), first);
+  EXPECT_NE(models.of(moved), first);
+  EXPECT_EQ(models.of(a), first);
+  EXPECT_EQ(first->solid, buildCourseModel(a).solid);
+  EXPECT_EQ(models.of(longer)->length, 1600);
+}
+
 // Plays one course from the start of the program with the plan player.
 struct Played {
   int status;

@@ -25,6 +25,29 @@ struct Node {
 using Link = std::uint32_t;  // parent index << 3 | action
 Link linkOf(std::uint32_t parent, Action a) { return parent << 3 | a; }
 
+// The links of one frame, in as few bytes each as the beam needs (two up to
+// a beam of 8 192, three up to 2 097 152): the links of every frame searched
+// are most of a wide search's memory.
+class FrameLinks {
+ public:
+  explicit FrameLinks(std::size_t beam) {
+    while (width_ < 4 && (beam << 3) > (std::size_t{1} << (8 * width_))) ++width_;
+  }
+  void reserve(std::size_t n) { bytes_.reserve(n * width_); }
+  void push_back(Link link) {
+    for (std::size_t b = 0; b < width_; ++b) bytes_.push_back(static_cast<std::uint8_t>(link >> (8 * b)));
+  }
+  Link operator[](std::size_t i) const {
+    Link link = 0;
+    for (std::size_t b = 0; b < width_; ++b) link |= static_cast<Link>(bytes_[i * width_ + b]) << (8 * b);
+    return link;
+  }
+
+ private:
+  std::size_t width_ = 2;
+  std::vector<std::uint8_t> bytes_;
+};
+
 float closeness(const CourseModel& m, const Boat& b) {
   return m.distanceAt(static_cast<long>(b.scroll) + kBoatStartX, static_cast<long>(std::floor(b.boatY)));
 }
@@ -206,8 +229,8 @@ struct SearchMemo::Entry {
     std::vector<Node> layer;
     SearchProgress best;
   };
-  std::vector<Kept> kept;                // by frame
-  std::vector<std::vector<Link>> links;  // of the frames before the last kept
+  std::vector<Kept> kept;         // by frame
+  std::vector<FrameLinks> links;  // of the frames before the last kept
 };
 
 SearchMemo::SearchMemo(std::size_t widestBeam) : widestBeam_(widestBeam) {}
@@ -220,7 +243,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
   std::vector<Share> shares(team.size());
   for (std::size_t m = 0; m < team.size(); ++m) models.push_back(std::make_unique<BoatModel>(course));
   Plan plan;
-  std::vector<std::vector<Link>> links;  // links[f]: the boats after frame f
+  std::vector<FrameLinks> links;  // links[f]: the boats after frame f
   const float startDistance = closeness(course, start);
   std::vector<Node> layer{Node{start, scoreOf(start, startDistance), startDistance, 0, 0, kNone}};
   std::vector<Node> next;
@@ -404,7 +427,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     } else {
       std::swap(layer, next);
     }
-    std::vector<Link>& frameLinks = links.emplace_back();
+    FrameLinks& frameLinks = links.emplace_back(limits.beam);
     frameLinks.reserve(layer.size());
     for (const Node& n : layer) {
       frameLinks.push_back(linkOf(n.parent, n.action));

@@ -182,4 +182,16 @@ CourseModel buildCourseModel(const RaceState& st) {
   return m;
 }
 
+std::shared_ptr<const CourseModel> CourseModels::of(const RaceState& st) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const Built& b : built_)
+    if (b.length == st.courseLength && b.count == st.obstacleCount && b.x1 == st.obstX1 && b.y1 == st.obstY1 &&
+        b.x2 == st.obstX2 && b.y2 == st.obstY2 && b.colour == st.obstColor)
+      return b.model;
+  auto model = std::make_shared<const CourseModel>(buildCourseModel(st));
+  built_.push_back(
+      Built{st.courseLength, st.obstacleCount, st.obstX1, st.obstY1, st.obstX2, st.obstY2, st.obstColor, model});
+  return model;
+}
+
 }  // namespace marevol

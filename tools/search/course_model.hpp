@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -77,5 +79,22 @@ struct CourseModel {
 
 // The model of the course loaded in `st` (its obstacle table and length).
 CourseModel buildCourseModel(const RaceState& st);
+
+// The models built so far, by obstacle table and length: the players of one
+// course's wind histories build its model once. May be asked from several
+// threads at once.
+class CourseModels {
+ public:
+  std::shared_ptr<const CourseModel> of(const RaceState& st);
+
+ private:
+  struct Built {
+    float length, count;
+    std::array<float, kArraySize + 1> x1, y1, x2, y2, colour;
+    std::shared_ptr<const CourseModel> model;
+  };
+  std::mutex mutex_;
+  std::vector<Built> built_;
+};
 
 }  // namespace marevol

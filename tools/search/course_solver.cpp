@@ -24,7 +24,7 @@ std::uint64_t mix(std::uint64_t z) {
 }
 
 TryResult playTry(const std::string& file, int course, int number, const SolveOptions& options,
-                  const std::string& replayComment, SearchMemo& memo) {
+                  const std::string& replayComment, SearchMemo& memo, CourseModels& models) {
   TryResult r;
   r.number = number;
   r.clockStart = windHistoryStart(options.seed, number);
@@ -34,6 +34,7 @@ TryResult playTry(const std::string& file, int course, int number, const SolveOp
   po.limits = options.limits;
   po.onlyCourse = course;
   po.memo = &memo;
+  po.models = &models;
   PlanPlayer player(po);
   Service svc(player, "");
   Game game(svc);
@@ -160,7 +161,8 @@ CourseSolution solveCourse(const std::string& file, int course, const std::vecto
     st.obstColor[k + 1] = obstacles[k].colour;
   }
   st.courseLength = length;
-  s.passage = buildCourseModel(st).passage;
+  CourseModels models;
+  s.passage = models.of(st)->passage;
   if (!s.passage.startFree || !s.passage.reachesFinish) return s;
 
   s.tries.resize(static_cast<std::size_t>(std::max(options.tries, 0)));
@@ -170,7 +172,7 @@ CourseSolution solveCourse(const std::string& file, int course, const std::vecto
   SearchMemo memo(options.beams.empty() ? 0 : options.beams.front());
   auto work = [&] {
     for (std::size_t n; (n = next++) < s.tries.size();)
-      s.tries[n] = playTry(file, course, static_cast<int>(n + 1), options, replayComment, memo);
+      s.tries[n] = playTry(file, course, static_cast<int>(n + 1), options, replayComment, memo, models);
   };
   const std::size_t jobs = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(s.tries.size(), 1));
   std::vector<std::thread> threads;

@@ -66,14 +66,15 @@ void PlanPlayer::decide(std::uint64_t frame) {
 void PlanPlayer::search(std::uint64_t frame) {
   course_ = game->coursesLoaded;
   if (course_ != modelCourse_) {
-    model_ = buildCourseModel(game->st);
+    model_ = options_.models ? options_.models->of(game->st)
+                             : std::make_shared<const CourseModel>(buildCourseModel(game->st));
     modelCourse_ = course_;
   }
   WindForecast wind(*game, options_.headless.start, elapsedNanoseconds());
   for (std::size_t beam : options_.beams) {
     SearchLimits limits = options_.limits;
     limits.beam = beam;
-    plan_ = searchPlan(model_, boatOf(game->st), wind, limits, options_.memo);
+    plan_ = searchPlan(*model_, boatOf(game->st), wind, limits, options_.memo);
     if (plan_.finishes) break;
     if (options_.log)
       options_.log("course " + std::to_string(course_) + ": no way found with a beam of " + std::to_string(beam) +

@@ -31,6 +31,8 @@ struct PlayerOptions {
   // Shared by the players of one course's wind histories (none: every search
   // from scratch); the plans are the same either way.
   SearchMemo* memo = nullptr;
+  // Where the course models come from (none: each player builds its own).
+  CourseModels* models = nullptr;
 };
 
 class PlanPlayer : public HeadlessBackend {
@@ -54,7 +56,7 @@ class PlanPlayer : public HeadlessBackend {
   std::uint64_t lastCourseFrame() const { return escFrame > 0 ? escFrame - 1 : frame_; }
 
   // The model of the course last searched.
-  const CourseModel& model() const { return model_; }
+  const CourseModel& model() const { return *model_; }
 
   void beginFrame(std::uint64_t frame) override;
   void deliverKeys(KeySink& sink) override;
@@ -68,7 +70,7 @@ class PlanPlayer : public HeadlessBackend {
   std::uint64_t frame_ = 0;
   bool delivered_ = false;
   bool esc_ = false;
-  CourseModel model_;
+  std::shared_ptr<const CourseModel> model_;
   int modelCourse_ = -1;
   int course_ = -1;
   Plan plan_;
