@@ -137,6 +137,24 @@ TEST(BoatModel, ChildrenAreTheStepOfEachKey) {
                 const Boat from{scroll, y, speed, heading, sail, motor, fuel};
                 std::array<BoatModel::Child, kActions> children;
                 model.children(from, w, children);
+                // Some keys only: the others are left alone.
+                std::array<BoatModel::Child, kActions> some = children;
+                some[kLeft].end = some[kSpace].end = StepEnd::Finished;
+                some[kLeft].row = some[kSpace].row = -7;
+                model.children(from, w, some, BoatModel::kEveryKey & ~(1u << kLeft | 1u << kSpace));
+                for (int a = 0; a < kActions; ++a) {
+                  const BoatModel::Child& x = some[static_cast<std::size_t>(a)];
+                  const BoatModel::Child& y = children[static_cast<std::size_t>(a)];
+                  if (a == kLeft || a == kSpace) {
+                    ASSERT_EQ(x.end, StepEnd::Finished);
+                    ASSERT_EQ(x.row, -7);
+                  } else {
+                    ASSERT_EQ(x.end, y.end);
+                    if (y.end == StepEnd::Alive) {
+                      ASSERT_TRUE(sameBoat(x.boat, y.boat));
+                    }
+                  }
+                }
                 for (int a = 0; a < kActions; ++a) {
                   Boat to;
                   long row = -1;

@@ -148,13 +148,16 @@ bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>
   for (std::size_t p = begin; p < end; ++p) {
     const Node& parent = layer[p];
     const Boat& from = parent.boat;
-    model.children(from, w, children);
+    // A sail already at its end does not move: the same boat as no key,
+    // which wins with one press fewer, so those keys are not tried.
+    unsigned keys = BoatModel::kEveryKey;
+    if (from.sail >= 3) keys &= ~(1u << kUp);
+    if (from.sail <= 0) keys &= ~(1u << kDown);
+    model.children(from, w, children, keys);
     // The fuel part of the key is the same for every key.
     const auto fuelKey = static_cast<std::int32_t>(children[kNone].boat.fuel / 50);
     for (int a = 0; a < kActions; ++a) {
-      // A sail already at its end does not move: the same boat as no key,
-      // which wins with one press fewer.
-      if ((a == kUp && from.sail >= 3) || (a == kDown && from.sail <= 0)) continue;
+      if ((keys >> a & 1) == 0) continue;
       const BoatModel::Child& child = children[static_cast<std::size_t>(a)];
       const StepEnd stepEnd = child.end;
       if (stepEnd == StepEnd::Dead) continue;

@@ -39,7 +39,7 @@ BoatModel::Move BoatModel::computeMotion(float heading, float sail, float motorO
               speedInFifths(scratch_.speed)};
 }
 
-void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kActions>& out) {
+void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kActions>& out, unsigned keys) {
   // The common case: whole heading and sail in range, the motor off or on, a
   // speed with a place in the cache and a whole scroll below 2^16. Then every
   // key's boat is the parent's with its heading, sail or motor changed, and
@@ -52,6 +52,7 @@ void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kAct
                      static_cast<float>(static_cast<std::int32_t>(from.scroll)) == from.scroll;
   if (!plain) {
     for (int a = 0; a < kActions; ++a) {
+      if ((keys >> a & 1) == 0) continue;
       Child& c = out[static_cast<std::size_t>(a)];
       c.end = step(from, static_cast<Action>(a), w, c.boat, c.row);
       c.speedFifths = speedInFifths(c.boat.speed);
@@ -77,6 +78,7 @@ void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kAct
   const long fromRow = floorToLong(from.boatY);
   const auto length = static_cast<double>(course_.length);
   for (int a = 0; a < kActions; ++a) {
+    if ((keys >> a & 1) == 0) continue;
     int nh = h, ns = sl, nm = mo;
     switch (a) {
       case kRight: nh = h == 7 ? 0 : h + 1; break;

@@ -84,9 +84,11 @@ class BoatModel {
     std::int32_t speedFifths;
     StepEnd end;
   };
-  // `step` for every key at once (each child as step(from, a, w) gives it),
-  // sharing what the keys have in common.
-  void children(const Boat& from, const Wind& w, std::array<Child, kActions>& out);
+  // `step` for every key a whose bit (1 << a) is in `keys` at once (each
+  // child as step(from, a, w) gives it), sharing what the keys have in
+  // common; the other children are left as they are.
+  static constexpr unsigned kEveryKey = (1u << kActions) - 1;
+  void children(const Boat& from, const Wind& w, std::array<Child, kActions>& out, unsigned keys = kEveryKey);
 
   const CourseModel& course() const { return course_; }
 
