@@ -1,11 +1,12 @@
 # Unit tests of the desktop backend's parts (scaler, key repeat, window
-# layout) and a race played with a virtual game controller, linked with the
-# backend itself.
+# layout, the sound's timeline) and a race played with a virtual game
+# controller, linked with the backend itself.
 if(MAREVOL_TESTS AND TARGET marevol_sdl)
   add_executable(marevol_sdl_tests
     tests/sdl/test_controller.cpp
     tests/sdl/test_picture_scaler.cpp
     tests/sdl/test_settings_store.cpp
+    tests/sdl/test_tone_schedule.cpp
     tests/sdl/test_window_icon.cpp
     tests/sdl/test_window_parts.cpp)
   target_link_libraries(marevol_sdl_tests PRIVATE marevol_sdl marevol_support marevol_warnings GTest::gtest GTest::gtest_main)

@@ -1,11 +1,12 @@
-// Square-wave sound through SDL audio: a queue of tones and silences played
-// back to back at the exact sample count, and a bell voice mixed on top.
+// Square-wave sound through SDL audio: the tones and the bell of a
+// ToneSchedule, rendered on the device's own thread.
 // Without an audio device every call does nothing; the caller keeps the time.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "platform/sdl/tone_schedule.hpp"
 
 namespace marevol::sdl {
 
@@ -23,9 +24,8 @@ class ToneOutput {
   const std::string& reason() const { return reason_; }
 
   // Queues a tone of `hz` (0, negative or above the audible range: silence)
-  // for `seconds`, to start when the queued sound before it has ended. A
-  // tone that starts from silence gets a short lead-in, so that the device
-  // never runs dry between the tones that follow it back to back.
+  // for `seconds`, to start when the queued sound before it has ended
+  // (ToneSchedule::queueTone).
   void queueTone(int hz, double seconds);
   // Seconds of queued sound the device has not played yet.
   double backlogSeconds();
@@ -44,24 +44,14 @@ class ToneOutput {
   void render(float* out, int count);
 
  private:
-  struct Segment {
-    double hz;
-    std::int64_t samples;
-  };
   void resume();  // with the device locked
 
   std::uint32_t device_ = 0;
   std::string reason_;
-  int rate_ = 48000;
   bool paused_ = false;  // game thread only
   // Owned by the audio thread while the device runs; changed by the game
   // thread only with the device locked.
-  std::deque<Segment> queue_;
-  std::int64_t position_ = 0;  // samples of the front segment played
-  double phase_ = 0.0;
-  std::int64_t bellDelay_ = 0;  // samples before the bell starts
-  std::int64_t bellPosition_ = 0, bellLength_ = 0;
-  double bellPhase_ = 0.0;
+  ToneSchedule schedule_{48000};
 };
 
 }  // namespace marevol::sdl

@@ -32,19 +32,17 @@ play_melodies SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound.raw"
 python3 "$data/melody_rhythm.py" sound.raw 48000 >rhythm.txt
 tr '\n' ' ' <rhythm.txt; echo
 # Each melody: 7 notes, each followed by a silence; the bell (120 ms) rings
-# with the first note of a melody and after its last silence. A melody's
-# first note starts with the bell, so its length is measured from the bell.
+# with the first note of a melody, within it, and after its last silence.
 awk -v ok=0 '
   function near(v, want) { return v >= want - 1 && v <= want + 1 }
   $1 == "note" && near($2, 449.70) { notes++; next }
   $1 == "note" && near($2, 119.98) { bells++; next }
-  $1 == "note" && $2 > 449.70 && $2 < 580 { firsts++; next }
   $1 == "silence" && near($2, 63.52) { silences++; next }
   $1 == "silence" && $2 > 300 { pauses++; next }
   { print "unexpected: " $0; bad = 1 }
   END {
-    printf "%d notes of 449.7 ms, %d first notes with the bell, %d silences of 63.5 ms, %d bells\n", notes, firsts, silences, bells
-    exit !(bad == 0 && notes == 12 && firsts == 2 && silences == 14 && bells == 2)
+    printf "%d notes of 449.7 ms, %d silences of 63.5 ms, %d bells\n", notes, silences, bells
+    exit !(bad == 0 && notes == 14 && silences == 14 && bells == 2)
   }' rhythm.txt && ok "the melodies keep their rhythm to the sample" || bad "rhythm"
 
 # No sound device: one line, and none of the sound system's own messages.

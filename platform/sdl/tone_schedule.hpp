@@ -1,0 +1,65 @@
+// The sound's timeline apart from the audio device: tones and silences back
+// to back at the exact sample count with the bell mixed on top, rendered a
+// buffer at a time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace marevol::sdl {
+
+class ToneSchedule {
+ public:
+  explicit ToneSchedule(int rate) : rate_(rate) {}
+
+  int rate() const { return rate_; }
+
+  // Queues a tone of `hz` (0: silence) lasting `samples`, to start when the
+  // queued sound before it has ended. A tone that starts from silence starts
+  // with a bell that is waiting to sound, or else after a short lead-in (the
+  // device takes sound a buffer ahead, so it has the tone in time). A backlog
+  // far beyond what the game keeps queued means the device has stalled: the
+  // queue then starts afresh rather than play ever later than the game.
+  void queueTone(double hz, std::int64_t samples);
+  // Starts the bell (880 Hz for 120 ms) when the queued tones have played;
+  // from silence, after the same lead-in as a tone, so that a tone queued
+  // right after it starts with it, however much the device took between.
+  void startBell();
+  // Samples queued that have not been rendered yet.
+  std::int64_t backlog() const;
+  // Nothing queued and the bell over.
+  bool idle() const { return queue_.empty() && bellPosition_ >= bellLength_; }
+
+  // Renders the next `count` mono samples.
+  void render(float* out, int count);
+
+  // The device takes sound ahead of time, a buffer at a go: a sound that
+  // starts from silence is queued this much later, so the device has it in
+  // time.
+  static constexpr double kLeadInSeconds = 0.05;
+  // How much queued sound the game keeps ahead of the device when it sends
+  // tones back to back: it waits for the device's own count of played samples
+  // (not for the clock) until only this much is left, so the tones and
+  // silences of a melody follow each other to the sample, and the queue does
+  // not run dry even when the game is held up by a busy machine for a while.
+  // Beyond it, this much more backlog means a stall.
+  static constexpr double kKeepAheadSeconds = 0.15;
+  static constexpr double kMaxBacklogSeconds = 0.5;
+
+ private:
+  struct Segment {
+    double hz;
+    std::int64_t samples;
+  };
+  std::int64_t samplesOf(double seconds) const;
+
+  int rate_;
+  std::deque<Segment> queue_;
+  std::int64_t position_ = 0;  // samples of the front segment rendered
+  double phase_ = 0.0;
+  std::int64_t bellDelay_ = 0;  // samples before the bell starts
+  std::int64_t bellPosition_ = 0, bellLength_ = 0;
+  double bellPhase_ = 0.0;
+};
+
+}  // namespace marevol::sdl
