@@ -76,8 +76,19 @@ ToneOutput::ToneOutput() {
   device_ = dev;
   const int rate = have.freq > 0 ? have.freq : 48000;
   schedule_ = ToneSchedule(rate);
-  // Silent until the first sound.
+  warmup_ = DeviceWarmup(rate);
+  opened_ = std::chrono::steady_clock::now();
+#ifdef _WIN32
+  // Under wine the device's sound server may start the stream late and drop
+  // what it is given meanwhile: the device runs silently from the start, so
+  // that its pace shows when it plays, and holds sound back until then.
+  SDL_PauseAudioDevice(device_, 0);
+#else
+  // The sound server takes what it is given (it waits while it starts): the
+  // device is warm at once, and silent until the first sound.
+  warmup_.asked(0, DeviceWarmup::kLongestSeconds);
   paused_ = true;
+#endif
 }
 
 ToneOutput::~ToneOutput() {
@@ -115,10 +126,20 @@ double ToneOutput::backlogSeconds() {
   return static_cast<double>(backlog) / schedule_.rate();
 }
 
+double ToneOutput::warmupSecondsLeft() {
+  if (device_ == 0) return 0.0;
+  SDL_LockAudioDevice(device_);
+  const bool warm = warmup_.warm();
+  SDL_UnlockAudioDevice(device_);
+  if (warm) return 0.0;
+  const std::chrono::duration<double> since = std::chrono::steady_clock::now() - opened_;
+  return std::max(0.0, DeviceWarmup::kLongestSeconds - since.count());
+}
+
 void ToneOutput::pauseWhenIdle() {
   if (device_ == 0 || paused_) return;
   SDL_LockAudioDevice(device_);
-  const bool idle = schedule_.idle();
+  const bool idle = schedule_.idle() && warmup_.warm();
   SDL_UnlockAudioDevice(device_);
   if (!idle) return;
   paused_ = true;
@@ -133,6 +154,16 @@ void ToneOutput::startBell() {
   resume();
 }
 
-void ToneOutput::render(float* out, int count) { schedule_.render(out, count); }
+void ToneOutput::render(float* out, int count) {
+  if (!warmup_.warm()) {
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - opened_;
+    warmup_.asked(count, since.count());
+    if (!warmup_.warm()) {
+      std::fill(out, out + count, 0.0f);
+      return;
+    }
+  }
+  schedule_.render(out, count);
+}
 
 }  // namespace marevol::sdl

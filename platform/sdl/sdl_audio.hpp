@@ -3,6 +3,7 @@
 // Without an audio device every call does nothing; the caller keeps the time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,9 @@ class ToneOutput {
   // How much queued sound the caller should keep ahead of the device when it
   // sends tones back to back.
   static double keepAheadSeconds();
+  // At most how much longer the device holds queued sound back because it
+  // has only just started (DeviceWarmup); 0 once it plays.
+  double warmupSecondsLeft();
   // Starts the warning beep (880 Hz for 120 ms) when the queued tones have
   // played, mixed over what follows.
   void startBell();
@@ -49,9 +53,11 @@ class ToneOutput {
   std::uint32_t device_ = 0;
   std::string reason_;
   bool paused_ = false;  // game thread only
+  std::chrono::steady_clock::time_point opened_;
   // Owned by the audio thread while the device runs; changed by the game
   // thread only with the device locked.
   ToneSchedule schedule_{48000};
+  DeviceWarmup warmup_{48000};
 };
 
 }  // namespace marevol::sdl

@@ -15,8 +15,9 @@ void SdlBackend::playTone(int hz, double seconds) {
     // returns when only a little sound is left queued, so the next tone is
     // queued before the device runs dry and tones follow to the sample.
     audio_->queueTone(hz, seconds);
-    // Should the device stall, the clock ends the wait.
-    const auto limit = now + toDuration(seconds + 0.5);
+    // Should the device stall, the clock ends the wait; a device that has
+    // only just started holds the sound back a while longer.
+    const auto limit = now + toDuration(seconds + 0.5 + audio_->warmupSecondsLeft());
     const double lead = ToneOutput::keepAheadSeconds();
     for (;;) {
       const double ahead = audio_->backlogSeconds() - lead;

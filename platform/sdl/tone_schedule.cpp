@@ -112,4 +112,25 @@ void ToneSchedule::render(float* out, int count) {
   }
 }
 
+void DeviceWarmup::asked(std::int64_t samples, double seconds) {
+  if (warm_) return;
+  total_ += samples;
+  if (seconds >= kLongestSeconds) {
+    warm_ = true;
+    return;
+  }
+  // The oldest ask kept is the latest one at least a window back.
+  while (asks_.size() > 1 && asks_[1].seconds <= seconds - kWindowSeconds) asks_.pop_front();
+  if (!asks_.empty() && asks_.front().seconds <= seconds - kWindowSeconds) {
+    const Ask& from = asks_.front();
+    const double played = static_cast<double>(total_ - from.total) / rate_;
+    if (played >= kLeastPace * (seconds - from.seconds)) {
+      warm_ = true;
+      asks_.clear();
+      return;
+    }
+  }
+  asks_.push_back(Ask{seconds, total_});
+}
+
 }  // namespace marevol::sdl

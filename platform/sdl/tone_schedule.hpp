@@ -1,6 +1,7 @@
 // The sound's timeline apart from the audio device: tones and silences back
 // to back at the exact sample count with the bell mixed on top, rendered a
-// buffer at a time.
+// buffer at a time; and the judgement of when a freshly opened device plays
+// in real time, so that no sound is given to it before.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,38 @@ class ToneSchedule {
   std::int64_t bellDelay_ = 0;  // samples before the bell starts
   std::int64_t bellPosition_ = 0, bellLength_ = 0;
   double bellPhase_ = 0.0;
+};
+
+// A device that has just started may take sound before it really plays: a
+// sound server that starts its stream late and meanwhile drops what it was
+// given (Windows programs under wine through PulseAudio: the first sound after
+// the device was opened was cut or lost). While it does, the device asks for
+// samples more slowly than real time. The device counts as warm once it has
+// asked for samples at nearly the real-time pace over a while, or after a
+// few seconds whatever its pace.
+class DeviceWarmup {
+ public:
+  explicit DeviceWarmup(int rate) : rate_(rate) {}
+
+  // The device asked for `samples` at `seconds` after it was opened.
+  void asked(std::int64_t samples, double seconds);
+  bool warm() const { return warm_; }
+  // At most this long after it was opened, a device is warm.
+  static constexpr double kLongestSeconds = 3.0;
+  // The pace is judged over this much of the latest time...
+  static constexpr double kWindowSeconds = 0.5;
+  // ... and must be at least this share of real time.
+  static constexpr double kLeastPace = 0.85;
+
+ private:
+  struct Ask {
+    double seconds;
+    std::int64_t total;  // samples asked for up to this ask, with it
+  };
+  int rate_;
+  bool warm_ = false;
+  std::int64_t total_ = 0;
+  std::deque<Ask> asks_;
 };
 
 }  // namespace marevol::sdl

@@ -1,6 +1,6 @@
 // The sound's timeline as the device renders it a buffer at a time: tones and
 // silences to the sample, the bell with the tone rung with it whatever the
-// device took in between.
+// device took in between, and the judgement of a freshly opened device.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,7 +146,8 @@ TEST(ToneSchedule, MelodyWithTheBellKeepsItsRhythm) {
     }
     while (!schedule.idle()) renderInto(schedule, out, chunk);
     std::vector<Stretch> want = {{false, kLeadIn}};
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) want.push_back(Stretch{parts[i].hz != 0, samplesOf(parts[i].seconds())});
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+      want.push_back(Stretch{parts[i].hz != 0, samplesOf(parts[i].seconds())});
     ASSERT_EQ(want[1], (Stretch{true, 21586}));
     ASSERT_EQ(want[2], (Stretch{false, 3048}));
     EXPECT_EQ(runs(out), heard(want));
@@ -163,6 +164,43 @@ TEST(ToneSchedule, StalledQueueStartsAfresh) {
   EXPECT_EQ(schedule.backlog(), kLeadIn + samplesOf(0.7));
   schedule.queueTone(440.0, samplesOf(0.2));
   EXPECT_EQ(schedule.backlog(), kLeadIn + samplesOf(0.2));
+}
+
+// The device's asks, buffer by buffer at a steady pace after a stall; the
+// time it is judged warm.
+TEST(DeviceWarmup, WarmOnceItAsksInRealTime) {
+  struct Case {
+    const char* name;
+    int buffer;
+    double pace;   // share of real time
+    double stall;  // seconds without an ask after the first
+    double warmFrom, warmTo;
+  };
+  const double w = DeviceWarmup::kWindowSeconds, longest = DeviceWarmup::kLongestSeconds;
+  const std::vector<Case> cases = {
+      {"real time in big buffers", 2048, 1.0, 0.0, w, w + 0.05},
+      {"real time in small buffers", 480, 1.0, 0.0, w, w + 0.02},
+      {"a little slow", 2048, 0.9, 0.0, w, w + 0.05},
+      {"a stall, then real time", 2048, 1.0, 1.2, 1.2 + w, 1.2 + w + 0.1},
+      // Under wine, while the sound server has not started the stream: a
+      // period of the device every period and a half.
+      {"two thirds of real time", 2048, 2.0 / 3.0, 0.0, longest, longest + 0.07},
+      {"two thirds in small buffers", 480, 2.0 / 3.0, 0.0, longest, longest + 0.02},
+      {"half of real time after a stall", 2048, 0.5, 0.8, longest, longest + 0.09},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceWarmup warmup(kRate);
+    double t = 0.0;
+    double warmAt = -1.0;
+    for (int i = 0; i < 100000 && warmAt < 0.0 && t < 10.0; ++i) {
+      warmup.asked(c.buffer, t);
+      if (warmup.warm()) warmAt = t;
+      t += static_cast<double>(c.buffer) / kRate / c.pace + (i == 0 ? c.stall : 0.0);
+    }
+    EXPECT_GE(warmAt, c.warmFrom);
+    EXPECT_LE(warmAt, c.warmTo);
+  }
 }
 
 }  // namespace
