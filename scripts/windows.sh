@@ -21,7 +21,7 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 pkgs=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 cmake make dpkg-dev xz-utils zip unzip
-      ca-certificates nsis)
+      ca-certificates nsis patch)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -51,13 +51,16 @@ apt_opts=(-q -o "Dir::Etc::SourceList=$deps/apt/sources.list" -o Dir::Etc::Sourc
           -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache"
           -o APT::Sandbox::User=root -o Debug::NoLocking=1)
 
-# build_dep NAME SOURCE-PACKAGE DIR-GLOB CMAKE-OPTIONS...: builds and installs
-# into $prefix once; the stamp file, named after the options, marks it done
-# (other options build it again).
+# build_dep NAME SOURCE-PACKAGE DIR-GLOB [--patch FILE] CMAKE-OPTIONS...: builds
+# and installs into $prefix once, with FILE applied to the source first; the
+# stamp file, named after the options and the patch, marks it done (other
+# options or another patch build it again).
 build_dep() {
   local name=$1 package=$2 glob=$3; shift 3
+  local patch=""
+  if [ "${1:-}" = --patch ]; then patch=$root/$2; shift 2; fi
   local stamp
-  stamp="$deps/$name-$(echo "$package $*" | md5sum | cut -c1-12).done"
+  stamp="$deps/$name-$( (echo "$package $*"; [ -z "$patch" ] || cat "$patch") | md5sum | cut -c1-12).done"
   [ -f "$stamp" ] && return 0
   local src
   mkdir -p "$deps/src"
@@ -65,6 +68,16 @@ build_dep() {
   if [ -z "$src" ]; then
     fetch_source "$package"
     src=$(find "$deps/src" -maxdepth 1 -type d -name "$glob" | head -n1)
+  fi
+  # The source as unpacked, then the patch (a source patched before with
+  # another one is unpacked afresh).
+  if [ -n "$patch" ] && ! patch -d "$src" -p1 -R -s -f --dry-run <"$patch" >/dev/null 2>&1; then
+    if ! patch -d "$src" -p1 -s -f --dry-run <"$patch" >/dev/null 2>&1; then
+      rm -rf "$src"
+      fetch_source "$package"
+      src=$(find "$deps/src" -maxdepth 1 -type d -name "$glob" | head -n1)
+    fi
+    patch -d "$src" -p1 -s -f <"$patch"
   fi
   echo "windows.sh: building $name for mingw from $(basename "$src")"
   local start=$SECONDS
@@ -91,8 +104,9 @@ export MAREVOL_WINDOWS_PREFIX=$prefix
 . "$root/scripts/windows/wine-env.sh"
 # Only what the game uses: video with the window's own pixels, events, audio,
 # game controllers. No renderer, OpenGL, Vulkan, haptics or sensors, which
-# saves a third of the build time.
-build_dep sdl2 libsdl2 'libsdl2-2*' -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+# saves a third of the build time. The audio device's buffer is the size the
+# game asks for (scripts/windows/sdl-wasapi-buffer.patch).
+build_dep sdl2 libsdl2 'libsdl2-2*' --patch scripts/windows/sdl-wasapi-buffer.patch -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF -DSDL_DIRECTX=OFF \
   -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
 build_dep libpng libpng1.6 'libpng1.6-*' -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
