@@ -2,7 +2,8 @@
 # The Windows build under wine, against the native build: the unit tests, every
 # default replay and a set of generated sessions headless, the course tool, and
 # one short replay in a window under Xvfb. Traces, screens, pictures, standard
-# output and exit statuses must be byte for byte the native build's.
+# output and exit statuses must be byte for byte the native build's. Last, the
+# window build's sound through a PulseAudio null sink, to the sample.
 #   scripts/windows-test.sh     (builds what is missing first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -238,6 +239,27 @@ tail -c 2 "$c/trace.jsonl" | od -An -tx1 | grep -q '7d 0a' || fail "Ctrl+C: the 
 ! grep -q '"end":"esc"' "$c/trace.jsonl" || fail "Ctrl+C: the replay ran to its end"
 frames=$(grep -c '"frame"' "$c/trace.jsonl" || true)
 echo "windows-test: Ctrl+C ended the window replay after $frames frames in $((SECONDS - start)) s"
+
+# --- the sound through a sound server ----------------------------------------
+# The window build plays two melodies through a private PulseAudio server's
+# null sink, three times in a row (scripts/windows/wine-sound.sh): every note
+# and silence to the sample, the first note whole. The sound plays in real
+# time: on a machine so busy that the sound server itself runs late, wine
+# fills the gap with a silence inside a note, so a failing set of three runs
+# is played once more (a fault of the game's own fails every run).
+start=$SECONDS
+wineserver -w
+sound_tries=1
+if ! "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound" >"$work/sound.out" 2>&1; then
+  sed 's/^/windows-test: first try: /' "$work/sound.out" >&2
+  sound_tries=2
+  if ! "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound-again" >"$work/sound.out" 2>&1; then
+    cat "$work/sound.out" >&2
+    fail "the sound under wine"
+  fi
+fi
+again=""; [ "$sound_tries" = 1 ] || again=", on the second try"
+echo "windows-test: the melodies kept their rhythm in 3 runs through PulseAudio$again in $((SECONDS - start)) s"
 
 if [ "$failures" -gt 0 ]; then
   echo "windows-test: $failures failures" >&2

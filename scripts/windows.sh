@@ -21,7 +21,7 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 pkgs=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 cmake make dpkg-dev xz-utils zip unzip
-      ca-certificates nsis patch)
+      ca-certificates nsis patch pulseaudio pulseaudio-utils)
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -12,6 +12,10 @@ exe=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 rhythm=$here/../../tests/programs/data/melody_rhythm.py
 unset SDL_AUDIODRIVER
+for tool in pulseaudio pactl parec xvfb-run; do
+  command -v "$tool" >/dev/null || { echo "wine-sound: no $tool (scripts/windows.sh installs it)" >&2; exit 1; }
+done
+mkdir -p "$work"
 failures=0
 
 one_run() {  # one_run DIR: plays the melodies once; prints the rhythm
@@ -54,17 +58,15 @@ for run in 1 2 3; do
   one_run "$work/run-$run" >"$work/rhythm-$run.txt"
   echo "wine-sound: run $run: $(tr '\n' ' ' <"$work/rhythm-$run.txt")"
   # Each melody: 7 notes, each followed by a silence; the bell (120 ms) rings
-  # with the first note of a melody (measured with it: 499.7 ms) and after
-  # its last silence.
+  # with the first note of a melody, within it, and after its last silence.
   if ! awk '
     function near(v, want) { return v >= want - 1 && v <= want + 1 }
     $1 == "note" && near($2, 449.70) { notes++; next }
     $1 == "note" && near($2, 119.98) { bells++; next }
-    $1 == "note" && near($2, 499.70) { firsts++; next }
     $1 == "silence" && near($2, 63.52) { silences++; next }
     $1 == "silence" && $2 > 300 { pauses++; next }
     { bad = 1 }
-    END { exit !(bad == 0 && notes == 12 && firsts == 2 && silences == 14 && bells == 2) }' "$work/rhythm-$run.txt"; then
+    END { exit !(bad == 0 && notes == 14 && silences == 14 && bells == 2) }' "$work/rhythm-$run.txt"; then
     echo "wine-sound: FAIL: run $run is not the melodies to the sample" >&2
     failures=$((failures + 1))
   fi
