@@ -117,6 +117,16 @@ TEST(BoatModel, KeysFuelAndProbes) {
 // or not; and the speed in fifths is lround(speed * 5). (A heading that is
 // not whole takes the thrust of the frame before, in the game as in the
 // model, so it has no motion of its own to compare.)
+namespace {
+// lround of the float product speed * 5, worked out in double (where
+// p + 0.5 is exact), not by the C library's lround: the Windows build's
+// rounds 0.49999997f up to 1.
+long fifthsOf(float speed) {
+  const double p = speed * 5;
+  return static_cast<long>(p >= 0 ? std::floor(p + 0.5) : -std::floor(-p + 0.5));
+}
+}  // namespace
+
 TEST(BoatModel, ChildrenAreTheStepOfEachKey) {
   // A rock in the way of the boats near x 700; the finish at 2000.
   const CourseModel course = buildCourseModel(courseState({{{640, 90, 700, 120, 8}}}, 2000));
@@ -167,14 +177,14 @@ TEST(BoatModel, ChildrenAreTheStepOfEachKey) {
                   ASSERT_TRUE(sameBoat(c.boat, to)) << a << " " << heading << " " << speed << " " << scroll;
                   ASSERT_EQ(c.row, row);
                   ASSERT_EQ(row, static_cast<long>(std::floor(to.boatY)));
-                  ASSERT_EQ(c.speedFifths, std::lround(to.speed * 5)) << to.speed;
+                  ASSERT_EQ(c.speedFifths, fifthsOf(to.speed)) << to.speed;
                 }
               }
   EXPECT_GT(alive, 0);
   EXPECT_GT(compared - alive, 0);
   // Speeds at and next to the halves of a fifth.
   for (float v : {0.1f, 0.099999994f, 0.10000001f, -0.1f, 0.3f, 2.7f, 1e7f, 0.0f, -0.0f})
-    EXPECT_EQ(speedInFifths(v), std::lround(v * 5)) << v;
+    EXPECT_EQ(speedInFifths(v), fifthsOf(v)) << v;
 }
 
 // The probe bits give what the six probes give, at every heading and place,
