@@ -62,6 +62,17 @@ same() {
   local sa=0 sb=0
   (cd "$a" && "$nat" "$@" >stdout 2>stderr) || sa=$?
   (cd "$b" && wine "$win" "$@" >stdout 2>stderr) || sb=$?
+  if [ "$sa" != "$sb" ]; then
+    # Once in a CI run on a loaded machine a run under wine ended with status
+    # 2 that the same run did not give again: such a run is made once more,
+    # from a clean folder, and only a second difference fails.
+    echo "windows-test: $name: exit status $sa natively, $sb under wine; running it once more under wine:"
+    grep -v -e '^[0-9a-f]*:fixme:' "$b/stderr" | head -n 5 || true
+    find "$b" -mindepth 1 -delete
+    [ "${course_here:-1}" = 1 ] && cp data/marevol.dat "$b/"
+    sb=0
+    (cd "$b" && wine "$win" "$@" >stdout 2>stderr) || sb=$?
+  fi
   if [ "$sa" != "$sb" ]; then fail "$name: exit status $sa natively, $sb under wine"; return; fi
   local f
   for f in "$a"/*; do
