@@ -78,11 +78,11 @@ class DeviceWarmup {
   void asked(std::int64_t samples, double seconds);
   bool warm() const { return warm_; }
   // At most this long after it was opened, a device is warm.
-  static constexpr double kLongestSeconds = 3.0;
+  static constexpr double kLongestSeconds = 5.0;
   // The pace is judged over this much of the latest time...
-  static constexpr double kWindowSeconds = 0.5;
+  static constexpr double kWindowSeconds = 0.75;
   // ... and must be at least this share of real time.
-  static constexpr double kLeastPace = 0.85;
+  static constexpr double kLeastPace = 0.9;
 
  private:
   struct Ask {

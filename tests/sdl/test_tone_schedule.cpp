@@ -172,21 +172,25 @@ TEST(DeviceWarmup, WarmOnceItAsksInRealTime) {
   struct Case {
     const char* name;
     int buffer;
-    double pace;   // share of real time
-    double stall;  // seconds without an ask after the first
+    int quick;     // buffers asked for 10 ms apart after the first
+    double stall;  // seconds without an ask after those
+    double pace;   // share of real time, from then on
     double warmFrom, warmTo;
   };
   const double w = DeviceWarmup::kWindowSeconds, longest = DeviceWarmup::kLongestSeconds;
   const std::vector<Case> cases = {
-      {"real time in big buffers", 2048, 1.0, 0.0, w, w + 0.05},
-      {"real time in small buffers", 480, 1.0, 0.0, w, w + 0.02},
-      {"a little slow", 2048, 0.9, 0.0, w, w + 0.05},
-      {"a stall, then real time", 2048, 1.0, 1.2, 1.2 + w, 1.2 + w + 0.1},
+      {"real time in big buffers", 2048, 0, 0.0, 1.0, w, w + 0.05},
+      {"real time in small buffers", 480, 0, 0.0, 1.0, w, w + 0.02},
+      {"a little slow", 2048, 0, 0.0, 0.95, w, w + 0.05},
+      {"a buffer filled at once, then real time", 2048, 2, 0.0, 1.0, w, w + 0.07},
+      {"a stall, then real time", 2048, 0, 1.2, 1.0, 1.2 + w, 1.2 + w + 0.1},
       // Under wine, while the sound server has not started the stream: a
-      // period of the device every period and a half.
-      {"two thirds of real time", 2048, 2.0 / 3.0, 0.0, longest, longest + 0.07},
-      {"two thirds in small buffers", 480, 2.0 / 3.0, 0.0, longest, longest + 0.02},
-      {"half of real time after a stall", 2048, 0.5, 0.8, longest, longest + 0.09},
+      // period of the device every period and a half, after the device's
+      // buffer was filled.
+      {"two thirds of real time", 2048, 0, 0.0, 2.0 / 3.0, longest, longest + 0.07},
+      {"two thirds in small buffers", 480, 0, 0.0, 2.0 / 3.0, longest, longest + 0.02},
+      {"two thirds after a buffer filled at once", 2048, 2, 0.0, 2.0 / 3.0, longest, longest + 0.07},
+      {"half of real time after a stall", 2048, 0, 0.8, 0.5, longest, longest + 0.09},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +200,11 @@ TEST(DeviceWarmup, WarmOnceItAsksInRealTime) {
     for (int i = 0; i < 100000 && warmAt < 0.0 && t < 10.0; ++i) {
       warmup.asked(c.buffer, t);
       if (warmup.warm()) warmAt = t;
-      t += static_cast<double>(c.buffer) / kRate / c.pace + (i == 0 ? c.stall : 0.0);
+      if (i < c.quick) {
+        t += 0.01;
+      } else {
+        t += static_cast<double>(c.buffer) / kRate / c.pace + (i == c.quick ? c.stall : 0.0);
+      }
     }
     EXPECT_GE(warmAt, c.warmFrom);
     EXPECT_LE(warmAt, c.warmTo);
