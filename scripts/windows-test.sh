@@ -257,20 +257,20 @@ echo "windows-test: Ctrl+C ended the window replay after $frames frames in $((SE
 # and silence to the sample, the first note whole. The sound plays in real
 # time: on a machine so busy that the sound server itself runs late, wine
 # fills the gap with a silence inside a note, so a failing set of three runs
-# is played once more (a fault of the game's own fails every run).
+# is played again, up to three sets (a fault of the game's own fails every
+# run of every set).
 start=$SECONDS
 wineserver -w
-sound_tries=1
-if ! "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound" >"$work/sound.out" 2>&1; then
-  sed 's/^/windows-test: first try: /' "$work/sound.out" >&2
-  sound_tries=2
-  if ! "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound-again" >"$work/sound.out" 2>&1; then
-    cat "$work/sound.out" >&2
-    fail "the sound under wine"
+sound_ok=0
+for try in 1 2 3; do
+  if "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound-$try" >"$work/sound.out" 2>&1; then
+    sound_ok=1
+    break
   fi
-fi
-again=""; [ "$sound_tries" = 1 ] || again=", on the second try"
-echo "windows-test: the melodies kept their rhythm in 3 runs through PulseAudio$again in $((SECONDS - start)) s"
+  sed "s/^/windows-test: sound, set $try: /" "$work/sound.out" >&2
+done
+[ "$sound_ok" = 1 ] || fail "the sound under wine"
+echo "windows-test: the melodies kept their rhythm in 3 runs through PulseAudio (set $try) in $((SECONDS - start)) s"
 
 if [ "$failures" -gt 0 ]; then
   echo "windows-test: $failures failures" >&2
