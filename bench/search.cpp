@@ -25,7 +25,8 @@ bool defaultCourse(std::size_t k, std::vector<CourseObstacle>& obstacles, float&
   if (k == 0 || k > file.courses.size()) return false;
   const support::LoadedCourse& c = file.courses[k - 1];
   obstacles.clear();
-  for (const support::CourseObstacle& o : c.obstacles) obstacles.push_back(CourseObstacle{o.x1, o.y1, o.x2, o.y2, o.colour});
+  for (const support::CourseObstacle& o : c.obstacles)
+    obstacles.push_back(CourseObstacle{o.x1, o.y1, o.x2, o.y2, o.colour});
   length = c.length;
   return true;
 }
