@@ -4,8 +4,18 @@
 # one short replay in a window under Xvfb. Traces, screens, pictures, standard
 # output and exit statuses must be byte for byte the native build's. Last, the
 # window build's sound through a PulseAudio null sink, to the sample.
-#   scripts/windows-test.sh     (builds what is missing first)
+#   scripts/windows-test.sh              (builds what is missing first)
+#   scripts/windows-test.sh --no-sound   all but the sound
+#   scripts/windows-test.sh --sound      the sound alone (CI plays it after its
+#                                        side-by-side stages, on a quiet machine)
 set -euo pipefail
+part=all
+case "${1:-}" in
+  "") ;;
+  --no-sound) part=no-sound ;;
+  --sound) part=sound ;;
+  *) echo "usage: scripts/windows-test.sh [--no-sound | --sound]" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 root=$PWD
 cross=$root/build-windows/cross
@@ -33,6 +43,43 @@ work=$(mktemp -d)
 if [ -n "${WINDOWS_TEST_KEEP:-}" ]; then echo "windows-test: outputs kept in $work"; else trap 'rm -rf "$work"' EXIT; fi
 failures=0
 fail() { echo "windows-test: FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# --- the sound through a sound server ----------------------------------------
+# The window build plays two melodies through a private PulseAudio server's
+# null sink, three times in a row (scripts/windows/wine-sound.sh): every note
+# and silence to the sample, the first note whole. The sound plays in real
+# time: on a machine so busy that the sound server itself runs late, wine
+# fills the gap with a silence inside a note, so a failing set of three runs
+# is played again, up to three sets (a fault of the game's own fails every
+# run of every set).
+sound_check() {
+  start=$SECONDS
+  wineserver -w
+  sound_ok=0
+  for try in 1 2 3; do
+    if "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound-$try" >"$work/sound.out" 2>&1; then
+      sound_ok=1
+      break
+    fi
+    sed "s/^/windows-test: sound, set $try: /" "$work/sound.out" >&2
+  done
+  [ "$sound_ok" = 1 ] || fail "the sound under wine"
+  echo "windows-test: the melodies kept their rhythm in 3 runs through PulseAudio (set $try) in $((SECONDS - start)) s"
+}
+
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "windows-test: $failures failures" >&2
+    exit 1
+  fi
+  if [ "$part" = sound ]; then echo "windows-test: the sound is exact"; else echo "windows-test: all outputs identical to the native build's"; fi
+  exit 0
+}
+
+if [ "$part" = sound ]; then
+  sound_check
+  finish
+fi
 
 # --- the unit tests ----------------------------------------------------------
 start=$SECONDS
@@ -251,29 +298,5 @@ tail -c 2 "$c/trace.jsonl" | od -An -tx1 | grep -q '7d 0a' || fail "Ctrl+C: the 
 frames=$(grep -c '"frame"' "$c/trace.jsonl" || true)
 echo "windows-test: Ctrl+C ended the window replay after $frames frames in $((SECONDS - start)) s"
 
-# --- the sound through a sound server ----------------------------------------
-# The window build plays two melodies through a private PulseAudio server's
-# null sink, three times in a row (scripts/windows/wine-sound.sh): every note
-# and silence to the sample, the first note whole. The sound plays in real
-# time: on a machine so busy that the sound server itself runs late, wine
-# fills the gap with a silence inside a note, so a failing set of three runs
-# is played again, up to three sets (a fault of the game's own fails every
-# run of every set).
-start=$SECONDS
-wineserver -w
-sound_ok=0
-for try in 1 2 3; do
-  if "$root/scripts/windows/wine-sound.sh" "$cross/marevol.exe" "$work/sound-$try" >"$work/sound.out" 2>&1; then
-    sound_ok=1
-    break
-  fi
-  sed "s/^/windows-test: sound, set $try: /" "$work/sound.out" >&2
-done
-[ "$sound_ok" = 1 ] || fail "the sound under wine"
-echo "windows-test: the melodies kept their rhythm in 3 runs through PulseAudio (set $try) in $((SECONDS - start)) s"
-
-if [ "$failures" -gt 0 ]; then
-  echo "windows-test: $failures failures" >&2
-  exit 1
-fi
-echo "windows-test: all outputs identical to the native build's"
+[ "$part" = all ] && sound_check
+finish

@@ -3,8 +3,9 @@
 # as build-windows/marevol-windows.zip and as an installer,
 # build-windows/marevol-setup.exe (NSIS).
 #   scripts/windows.sh          install the tools, build, pack the zip
-#   scripts/windows.sh --test   the same, then the tests under wine (see
-#                               scripts/windows-test.sh)
+#   scripts/windows.sh --test [--no-sound | --sound]
+#                               the same, then the tests under wine (see
+#                               scripts/windows-test.sh, which takes the option)
 # SDL2, libpng and googletest have no Debian packages for mingw; they are built
 # here from Debian's own source packages (fetched with a private apt
 # configuration, so the machine's sources stay untouched) and kept in
@@ -160,5 +161,5 @@ makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$cross/windows/marevo
 echo "windows.sh: $out/marevol-setup.exe ($(stat -c %s "$out/marevol-setup.exe") bytes)"
 
 if [ "${1:-}" = "--test" ]; then
-  exec "$root/scripts/windows-test.sh"
+  exec "$root/scripts/windows-test.sh" "${@:2}"
 fi
