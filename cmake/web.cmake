@@ -85,6 +85,7 @@ set(web_page_files
   web/page/js/records.js
   web/page/js/records_wiring.js
   web/page/js/share.js
+  web/page/js/sharp_scale.js
   web/page/js/solve_runner.js
   web/page/js/solve_worker.js
   web/page/js/sound.js

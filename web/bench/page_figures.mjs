@@ -9,7 +9,7 @@
 // web/tools/serve.mjs, which sends a file compressed only where the site has
 // the .br or .gz beside it, as the site's own --serve does.
 import { launchBrowser, openPage, SITE, serveSite, sleep, waitInPage } from '../test/support.mjs';
-import { median, treeCpuSeconds } from './process_cpu.mjs';
+import { median, treeCpuByKind } from './process_cpu.mjs';
 
 const [beforeSite, afterSite = SITE] = process.argv.slice(2);
 const sites = [...(beforeSite ? [['before', beforeSite]] : []), ['after', afterSite]];
@@ -43,17 +43,22 @@ async function firstPictureMs(browser, url) {
   return ms;
 }
 
+// Chromium's processes that draw: the page's renderer, the compositor's
+// (gpu-process, here without a GPU) and the browser's own.
+const KINDS = ['renderer', 'gpu-process', 'browser'];
+
 // The winning replay at the default pace, from frame 200 on (the second course).
 async function racingCpu(browser, url, seconds = 10) {
   const page = await openPage(browser, { width: 1366, height: 768 });
   await page.goto(`${url}?replay=replays/all.script&mute=1`);
   await waitInPage(page, () => window.marevol.status().frame > 200, null, { timeoutMs: 60000 });
   const pid = browser.process().pid;
-  const [c0, t0, f0] = [treeCpuSeconds(pid), performance.now(), (await page.evaluate(() => window.marevol.status())).frame];
+  const [c0, t0, f0] = [treeCpuByKind(pid), performance.now(), (await page.evaluate(() => window.marevol.status())).frame];
   await sleep(seconds * 1000);
-  const [c1, t1, f1] = [treeCpuSeconds(pid), performance.now(), (await page.evaluate(() => window.marevol.status())).frame];
+  const [c1, t1, f1] = [treeCpuByKind(pid), performance.now(), (await page.evaluate(() => window.marevol.status())).frame];
   await page.close();
-  return { cpu: (100 * (c1 - c0) * 1000) / (t1 - t0), fps: ((f1 - f0) * 1000) / (t1 - t0) };
+  const share = (k) => (100 * ((c1[k] ?? 0) - (c0[k] ?? 0)) * 1000) / (t1 - t0);
+  return { cpu: share('all'), fps: ((f1 - f0) * 1000) / (t1 - t0), kinds: Object.fromEntries(KINDS.map((k) => [k, share(k)])) };
 }
 
 // One visit, the server gone, a reload: does the title show and the race run?
@@ -98,7 +103,8 @@ for (let round = 0; round < 3; ++round) {
 }
 for (const [name, runs] of cpus) {
   console.log(`${name}: racing at 1366 x 768, ${median(runs.map((r) => r.fps)).toFixed(2)} frames/s, all the browser's ` +
-    `processes use ${median(runs.map((r) => r.cpu)).toFixed(1)} % of one core (median; ${runs.map((r) => r.cpu.toFixed(1)).join(', ')})`);
+    `processes use ${median(runs.map((r) => r.cpu)).toFixed(1)} % of one core (median; ${runs.map((r) => r.cpu.toFixed(1)).join(', ')}; ` +
+    `${KINDS.map((k) => `${k} ${median(runs.map((r) => r.kinds[k])).toFixed(1)}`).join(', ')})`);
 }
 for (const [, , site] of served) await site.close();
 for (const [name, root] of sites) console.log(`${name}: after one visit, the page ${await offline(browser, root)}`);

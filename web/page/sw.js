@@ -10,7 +10,7 @@ const PLAYER = [
   './', 'index.html', 'style.css', 'records.css', 'manifest.webmanifest', 'marevol.js', 'marevol.wasm', 'marevol.dat',
   'icons/marevol-192.png', 'icons/marevol-512.png',
   'js/engine.js', 'js/fetching.js', 'js/gamepad.js', 'js/keys.js', 'js/main.js', 'js/own_keys.js',
-  'js/params.js', 'js/player.js', 'js/records.js', 'js/records_wiring.js', 'js/share.js', 'js/sound.js', 'js/storage.js', 'js/touch.js', 'js/view.js',
+  'js/params.js', 'js/player.js', 'js/records.js', 'js/records_wiring.js', 'js/share.js', 'js/sharp_scale.js', 'js/sound.js', 'js/storage.js', 'js/touch.js', 'js/view.js',
 ];
 
 const ownOrigin = (url) => new URL(url, self.location.href).origin === self.location.origin;

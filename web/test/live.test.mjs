@@ -140,24 +140,66 @@ test('the screenshot is the picture at 3200 x 2400, pixel for pixel', async () =
   await page.close();
 });
 
+// What the canvas shows, against the screen's colour numbers: each output
+// pixel that the scaling takes from one screen pixel alone has that pixel's
+// colour (one colour number, one colour), and a pixel on a seam lies between
+// the colours it is blended from. Returns 'ok' or what is wrong.
+function shownPicture() {
+  return import('./js/sharp_scale.js').then(({ scaleTaps }) => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const colours = window.marevol.colours();
+    const tx = scaleTaps(640, c.width), ty = scaleTaps(200, c.height);
+    const at = (x, y) => { const i = (y * c.width + x) * 4; return [d[i], d[i + 1], d[i + 2]]; };
+    const byNumber = new Map();
+    for (let y = 0; y < c.height; ++y) {
+      for (let x = 0; x < c.width; ++x) {
+        if (tx.weightB[x] || ty.weightB[y]) continue;
+        const n = colours[ty.a[y] * 640 + tx.a[x]], p = at(x, y).join();
+        if (!byNumber.has(n)) byNumber.set(n, p);
+        else if (byNumber.get(n) !== p) return `pixel ${x},${y} shows colour ${n} as ${p}, elsewhere as ${byNumber.get(n)}`;
+      }
+    }
+    for (let y = 0; y < c.height; ++y) {
+      for (let x = 0; x < c.width; ++x) {
+        if (!tx.weightB[x] && !ty.weightB[y]) continue;
+        const from = [[tx.a[x], ty.a[y]], [tx.b[x], ty.a[y]], [tx.a[x], ty.b[y]], [tx.b[x], ty.b[y]]]
+          .map(([sx, sy]) => byNumber.get(colours[sy * 640 + sx])?.split(',').map(Number));
+        if (from.some((f) => !f)) continue;
+        const p = at(x, y);
+        for (let k = 0; k < 3; ++k) {
+          if (p[k] < Math.min(...from.map((f) => f[k])) - 1 || p[k] > Math.max(...from.map((f) => f[k])) + 1)
+            return `pixel ${x},${y} (${p}) is not blended from its screen pixels`;
+        }
+      }
+    }
+    return byNumber.size > 1 ? 'ok' : 'a picture of one colour';
+  });
+}
+
 test('the picture: 4:3, the width available, whole-factor pixels; keys do not scroll the page', async () => {
   const page = await openPage(env.browser, { width: 900, height: 500 });
-  await page.goto(`${env.site.url}?mute=1`);
-  await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
-  for (const width of [900, 1500, 500]) {
-    await page.setViewport({ width, height: width > 1000 ? 1300 : 500 });
-    await sleep(200);
+  // A short race unpaced: the picture then is drawn again and again in parts.
+  await page.goto(`${env.site.url}?mute=1&replay=replays/course-1.script&fps=0&frames=120`);
+  await waitForEnd(page, 60000);
+  for (const [width, ratio] of [[900, 1], [1500, 1], [500, 1], [1366, 1], [1000, 1.25], [420, 2]]) {
+    await page.setViewport({ width, height: width > 1000 ? 1300 : width === 1366 ? 768 : 500, deviceScaleFactor: ratio });
+    await sleep(300);
     const box = await page.evaluate(() => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
-      return { w: r.width, h: r.height, cw: c.width, ch: c.height, page: document.documentElement.clientWidth, ratio: devicePixelRatio };
+      return { w: r.width, h: r.height, cw: c.width, ch: c.height, ratio: devicePixelRatio };
     });
     assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `shape ${box.w} x ${box.h}`);
-    assert.equal(box.cw % 640, 0);
-    assert.equal(box.ch % 200, 0);
-    assert.ok(box.cw >= box.w * box.ratio && box.ch >= box.h * box.ratio, `canvas ${box.cw} x ${box.ch} for ${box.w} x ${box.h}`);
-    assert.ok(box.cw < box.w * box.ratio + 640 && box.ch < box.h * box.ratio + 200, 'the first whole factor at or above');
+    // The canvas has the device pixels of its box: the browser scales nothing.
+    assert.ok(Math.abs(box.cw - box.w * box.ratio) <= 1 && Math.abs(box.ch - box.h * box.ratio) <= 1,
+      `canvas ${box.cw} x ${box.ch} for ${box.w} x ${box.h} at ${box.ratio}`);
+    // Smaller than the screen, every output pixel is blended: there are no blocks to check.
+    if (box.cw >= 640 && box.ch >= 200) assert.equal(await page.evaluate(shownPicture), 'ok', `at ${width} x ${ratio}`);
   }
+  await page.setViewport({ width: 900, height: 500 });
+  await page.goto(`${env.site.url}?mute=1`);
+  await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
   await page.click('#stage');
   const before = await page.evaluate(() => window.scrollY);
   for (const k of ['ArrowDown', 'Space', 'PageDown', 'ArrowDown']) await page.keyboard.press(k);

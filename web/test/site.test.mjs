@@ -199,6 +199,49 @@ test('while racing, the page wakes once a frame, and does not look for controlle
   await page.close();
 });
 
+// The picture is drawn when the game's picture changed, and only then: no
+// drawing loop runs on while the game stands still (counted by a hook on the
+// screen canvas's drawing calls, not by time; the calls of one task, one
+// rectangle for each part that changed, are one drawing).
+test('the picture is drawn once a changed picture at most, and not at all while the game stands still', async () => {
+  const page = await openPage(env.browser, { width: 1366, height: 768 });
+  await page.evaluateOnNewDocument(() => {
+    window.screenDraws = 0;
+    let drawing = false;
+    for (const name of ['putImageData', 'drawImage', 'fillRect', 'clearRect']) {
+      const call = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...args) {
+        if (this.canvas.id === 'screen' && !drawing) {
+          window.screenDraws += 1;
+          drawing = true;
+          queueMicrotask(() => { drawing = false; });
+        }
+        return call.apply(this, args);
+      };
+    }
+  });
+  const counts = () => page.evaluate(() => [window.screenDraws, window.marevol.status().frame]);
+  await startRace(page, env.site, 'replay=replays/all.script');
+  await waitForFrame(page, 60, 60000);
+  const [d0, f0] = await counts();
+  await sleep(3000);
+  const [d1, f1] = await counts();
+  assert.ok(f1 - f0 > 20, `${f1 - f0} frames`);
+  // A frame shows its picture, and its wait may show what changed since: two
+  // draws a frame at most (a drawing loop at the display's pace makes three).
+  assert.ok(d1 > d0 && d1 - d0 <= 2 * (f1 - f0), `${d1 - d0} draws in ${f1 - f0} frames`);
+  await page.keyboard.press('Pause');
+  await waitInPage(page, () => window.marevol.status().paused.includes('key'), null, { what: 'the pause' });
+  await sleep(300);
+  const [d2, f2] = await counts();
+  await sleep(2000);
+  const [d3, f3] = await counts();
+  assert.equal(f3, f2, 'the game stands still');
+  assert.equal(d3 - d2, 0, 'draws while the game stands still');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('opened as a file, the page plays, and says in words what cannot work from a file', async () => {
   const page = await openPage(env.browser, { width: 1366, height: 768 });
   await page.goto(`file://${path.join(SITE, 'index.html')}?mute=1&trace=1`);
