@@ -56,16 +56,16 @@ float scoreOf(const Boat& b, float distance) { return -distance + 4.0f * b.speed
 
 // Boats that agree on these are the same for the search: the better one
 // stays. Scroll, floor(y), heading * 4 + sail, motor, lround(speed * 5) and
-// fuel / 50, as whole numbers.
-using Key = std::array<std::int32_t, 6>;
-bool sameKey(const Key& a, const Key& b) {
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3] && a[4] == b[4] && a[5] == b[5];
+// fuel / 50, as whole numbers, two to a word (the first in the high half).
+struct Key {
+  std::uint64_t place, rig, pace;  // scroll and row; heading * 4 + sail and motor; speed and fuel
+};
+std::uint64_t twoWords(std::int32_t high, std::int32_t low) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 | static_cast<std::uint32_t>(low);
 }
+bool sameKey(const Key& a, const Key& b) { return a.place == b.place && a.rig == b.rig && a.pace == b.pace; }
 std::uint64_t hashOf(const Key& k) {
-  const auto pair = [&](std::size_t i) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(k[i])) << 32 | static_cast<std::uint32_t>(k[i + 1]);
-  };
-  std::uint64_t h = pair(0) * 0x9E3779B97F4A7C15ull ^ pair(2) * 0xC2B2AE3D27D4EB4Full ^ pair(4) * 0x165667B19E3779F9ull;
+  std::uint64_t h = k.place * 0x9E3779B97F4A7C15ull ^ k.rig * 0xC2B2AE3D27D4EB4Full ^ k.pace * 0x165667B19E3779F9ull;
   // The table takes the low bits and the tag the high ones: mix both ways.
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
@@ -126,11 +126,28 @@ class KeyTable {
 namespace {
 
 // The boats one team member made from its share of the frame's boats, in
-// order, and the first of them that finished.
+// order (the first `count` of each array, which only grow), and the first of
+// them that finished.
 struct Share {
+  std::size_t count = 0;
   std::vector<Node> nodes;
   std::vector<Key> keys;
   std::vector<std::uint64_t> hashes;
+  // Room for the children of n boats.
+  void begin(std::size_t n) {
+    count = 0;
+    if (nodes.size() < n * kActions) {
+      nodes.resize(n * kActions);
+      keys.resize(n * kActions);
+      hashes.resize(n * kActions);
+    }
+  }
+  void add(const Node& node, const Key& key, std::uint64_t hash) {
+    nodes[count] = node;
+    keys[count] = key;
+    hashes[count] = hash;
+    ++count;
+  }
   bool finished = false;
   std::uint32_t finishParent = 0;
   Action finishAction = kNone;
@@ -173,12 +190,10 @@ bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>
       const auto presses = static_cast<std::uint16_t>(parent.presses + (a != kNone ? 1 : 0));
       const float distance = course.distanceAt(static_cast<long>(b.scroll) + kBoatStartX, row);
       const float score = scoreOf(b, distance) - 0.05f * static_cast<float>(presses);
-      const Key key = {static_cast<std::int32_t>(b.scroll),
-                       static_cast<std::int32_t>(row),
-                       static_cast<std::int32_t>(b.heading * 4 + b.sail),
-                       static_cast<std::int32_t>(b.motorOn),
-                       child.speedFifths,
-                       fuelKey};
+      const Key key = {
+          twoWords(static_cast<std::int32_t>(b.scroll), static_cast<std::int32_t>(row)),
+          twoWords(static_cast<std::int32_t>(b.heading * 4 + b.sail), static_cast<std::int32_t>(b.motorOn)),
+          twoWords(child.speedFifths, fuelKey)};
       add(Node{b, score, distance, static_cast<std::uint32_t>(p), presses, static_cast<Action>(a)}, key, hashOf(key));
     }
   }
@@ -359,7 +374,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     // far apart in memory: each is asked for a few boats ahead of its look-up.
     auto merge = [&](const Share& share) {
       constexpr std::size_t kAhead = 16;
-      const std::size_t n = share.nodes.size();
+      const std::size_t n = share.count;
       for (std::size_t k = 0; k < std::min(n, kAhead); ++k) table.prefetch(share.hashes[k]);
       for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) table.prefetch(share.hashes[k + kAhead]);
@@ -368,14 +383,9 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     };
     auto fill = [&](std::size_t m, std::size_t begin, std::size_t end) {
       Share& share = shares[m];
-      share.nodes.clear();
-      share.keys.clear();
-      share.hashes.clear();
-      expand(course, *models[m], layer, begin, end, w, share, [&](const Node& node, const Key& key, std::uint64_t h) {
-        share.nodes.push_back(node);
-        share.keys.push_back(key);
-        share.hashes.push_back(h);
-      });
+      share.begin(end - begin);
+      expand(course, *models[m], layer, begin, end, w, share,
+             [&](const Node& node, const Key& key, std::uint64_t h) { share.add(node, key, h); });
     };
     if (team.size() == 1) {
       // One member: a few hundred boats at a time, so that its share stays small.

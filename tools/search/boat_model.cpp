@@ -77,17 +77,8 @@ void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kAct
   const long fromCx = static_cast<long>(from.scroll) + kBoatStartX;
   const long fromRow = floorToLong(from.boatY);
   const auto length = static_cast<double>(course_.length);
-  for (int a = 0; a < kActions; ++a) {
-    if ((keys >> a & 1) == 0) continue;
-    int nh = h, ns = sl, nm = mo;
-    switch (a) {
-      case kRight: nh = h == 7 ? 0 : h + 1; break;
-      case kLeft: nh = h == 0 ? 7 : h - 1; break;
-      case kUp: ns = std::min(3, sl + 1); break;
-      case kDown: ns = std::max(0, sl - 1); break;
-      case kSpace: nm = 1 - nm; break;
-      default: break;
-    }
+  // One key's boat: the parent's with heading nh, sail ns and motor nm.
+  const auto child = [&](Action a, int nh, int ns, int nm) {
     const std::size_t set =
         ((static_cast<std::size_t>(nh) * 4 + static_cast<std::size_t>(ns)) * 2 + static_cast<std::size_t>(nm)) *
             kSpeedSlots +
@@ -118,17 +109,25 @@ void BoatModel::children(const Boat& from, const Wind& w, std::array<Child, kAct
     // (The scroll is whole and below 2^16 + 2^24: + 355 is exact in double.)
     if (static_cast<double>(to.scroll) + kFinishReach >= length) {
       c.end = StepEnd::Finished;
-      continue;
+      return;
     }
     to.boatY = from.boatY + m->motion.dy;
     const long y = floorToLong(to.boatY);
     if (course_.probesHit(nh, fromCx, y) || ((nh & 1) && std::abs(y - fromRow) >= 4)) {
       c.end = StepEnd::Dead;
-      continue;
+      return;
     }
     c.row = y;
     c.end = StepEnd::Alive;
-  }
+  };
+  // The keys one after the other, each with its own change (no loop over a
+  // switch).
+  if (keys & 1u << kNone) child(kNone, h, sl, mo);
+  if (keys & 1u << kRight) child(kRight, h == 7 ? 0 : h + 1, sl, mo);
+  if (keys & 1u << kLeft) child(kLeft, h == 0 ? 7 : h - 1, sl, mo);
+  if (keys & 1u << kUp) child(kUp, h, std::min(3, sl + 1), mo);
+  if (keys & 1u << kDown) child(kDown, h, std::max(0, sl - 1), mo);
+  if (keys & 1u << kSpace) child(kSpace, h, sl, 1 - mo);
 }
 
 }  // namespace marevol
