@@ -6,11 +6,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import {
-  downloaded, downloadsOf, firstDifference, framesOf, nextHeading, openPage, REPO, runNative, siteAndBrowser, sleep,
-  status, traceOf, waitForEnd, waitForFrame, waitInPage,
+  downloaded, downloadsOf, firstDifference, framesOf, nextHeading, openPage, REPO, runNative, sailClear, shareLinkOf,
+  keepInMidWater, siteAndBrowser, sleep, status, traceOf, waitForEnd, waitForFrame, waitInPage,
 } from './support.mjs';
 
 const COURSE = path.join(REPO, 'tests/programs/data/window_course.dat');
+// One long course with a single rock in its far top corner.
+const OPEN_WATER = '3000,0,3001,1,9\r\n-1\r\n';
 
 const env = siteAndBrowser();
 
@@ -235,16 +237,28 @@ test('fps= sets the base rate and delay= (the command-line number) slows every f
   const cases = [['fps=40', 40], ['delay=2500', 1 / (65536 / 1193180 + 0.05)], ['fps=30&delay=%20%201%205%200%200', 1 / (1 / 30 + 0.03)]];
   for (const [query, expected] of cases) {
     const page = await openPage(env.browser);
-    await page.goto(`${env.site.url}?mute=1&trace=1&${query}`);
+    // A long course with nothing in the boat's way, sailed clear of the
+    // wind's drift: no crash stops the race while it is timed.
+    await page.goto(env.site.url);
+    await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the page' });
+    const [base, fragment] = (await shareLinkOf(page, OPEN_WATER)).split('#');
+    await page.goto(`${base}?mute=1&trace=1&${query}#${fragment}`);
     await waitInPage(page, () => window.marevol.colours().some((c) => c !== 0), null, { what: 'the title' });
     await page.keyboard.press('Shift');
     await waitForFrame(page, 3);
-    const [f0, t0] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
-    await sleep(2500);
-    const [f1, t1] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+    await sailClear(page);
+    const stop = keepInMidWater(page);
+    let f0, t0, f1, t1;
+    try {
+      [f0, t0] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+      await sleep(2500);
+      [f1, t1] = await page.evaluate(() => [window.marevol.status().frame, performance.now()]);
+    } finally {
+      await stop();
+    }
     const rate = ((f1 - f0) * 1000) / (t1 - t0);
     const ends = (await frames(page)).filter((f) => f.frame > f0 && f.frame <= f1).map((f) => f.end);
-    assert.ok(ends.every((e) => e === 'next'), `${query}: the race did not run on`);
+    assert.ok(ends.length && ends.every((e) => e === 'next'), `${query}: the race did not run on`);
     assert.ok(rate > expected * 0.85 && rate < expected * 1.03, `${query}: ${rate.toFixed(2)} frames/s, not ${expected.toFixed(2)}`);
     assert.deepEqual(page.errors, []);
     await page.close();

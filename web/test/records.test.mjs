@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { openPage, REPO, siteAndBrowser, sleep, waitInPage } from './support.mjs';
+import { keepInMidWater, openPage, REPO, sailClear, shareLinkOf, siteAndBrowser, waitInPage } from './support.mjs';
 
 const env = siteAndBrowser();
 // One short course: the boat, turned right with the motor on, passes its end
@@ -26,58 +26,46 @@ async function endTitle(page) {
   }
 }
 
-async function linkFor(page, course) {
-  // The link of a course file, made by the page's own share code.
-  return page.evaluate(async (text) => {
-    const { shareLink } = await import('./js/share.js');
-    return shareLink(new TextEncoder().encode(text));
-  }, course);
-}
-
-// The race's last frame line in the trace.
-const lastFrame = (page) => page.evaluate(() => {
-  const lines = window.marevol.trace().split('\n').filter((l) => l.startsWith('{"frame"'));
-  return lines.length ? JSON.parse(lines[lines.length - 1]) : null;
-});
-
-// Presses KEY until the race's NAME is VALUE, each press checked in the trace
-// (a loaded machine may lose a press, or hold it long enough to repeat).
-async function pressUntil(page, name, value, key) {
-  for (let i = 0; i < 6; ++i) {
-    const was = (await lastFrame(page))?.[name];
-    if (was === value) return;
-    await page.keyboard.press(key);
-    for (let j = 0; j < 30 && (await lastFrame(page))?.[name] === was; ++j) await sleep(100);
-  }
-  assert.equal((await lastFrame(page))?.[name], value, `${key} did not make ${name} ${value}`);
-}
+const crashCount = (page) => page.evaluate(() => window.marevol.trace().split('"event":"crash"').length - 1);
 
 test('a live course is kept, listed, watched and kept over a reload', async () => {
   const page = await openPage(env.browser);
   await page.goto(env.site.url);
   await firstPicture(page);
-  const link = await linkFor(page, SHORT);
+  const link = await shareLinkOf(page, SHORT);
   const [base, fragment] = link.split('#');
   // Left to the live wind the boat may drift into a crash, so it is turned
-  // right with the motor on. Should a loaded machine still lose the race
-  // (six crashes end the game, and keep nothing), it is played again, up to
-  // three times.
+  // right with the motor on, and again after any crash that still comes (a
+  // loaded machine may take the keys late; after a crash the boat starts
+  // again bow up, the motor off). Six crashes end the game, which keeps
+  // nothing: it is played again, up to three times.
   let row = null;
   for (let attempt = 0; attempt < 3 && !row; ++attempt) {
     await page.goto(`${base}?trace=1#${fragment}`);
     await firstPicture(page);
     await endTitle(page);
-    await pressUntil(page, 'heading', 1, 'ArrowRight');
-    await pressUntil(page, 'heading', 2, 'ArrowRight');
-    await pressUntil(page, 'motorOn', 1, 'Space');
-    const seen = await waitInPage(page, () => {
-      const r = document.querySelector('#records tbody tr');
-      if (r) return { row: [...r.querySelectorAll('td')].map((td) => td.textContent) };
-      // Six crashes end the game ("gameover"): that session keeps nothing.
-      const t = window.marevol.trace();
-      return t.includes('"event":"gameover"') && !t.includes('"end":"complete"') ? { row: null } : null;
-    }, null, { what: 'a row in the Records panel, or a game over' });
-    row = seen.row;
+    for (let over = false; !row && !over;) {
+      const crashes = await crashCount(page);
+      await sailClear(page);
+      const stop = keepInMidWater(page);
+      let seen;
+      try {
+        seen = await waitInPage(page, (n) => {
+          const r = document.querySelector('#records tbody tr');
+          if (r) return { row: [...r.querySelectorAll('td')].map((td) => td.textContent) };
+          const t = window.marevol.trace();
+          if (t.includes('"event":"gameover"') && !t.includes('"end":"complete"')) return { over: true };
+          return t.split('"event":"crash"').length - 1 > n ? { crashed: true } : null;
+        }, crashes, { what: 'a row in the Records panel, a crash or a game over' });
+      } finally {
+        await stop();
+      }
+      row = seen.row ?? null;
+      over = seen.over ?? false;
+      // After a crash, its wait ends and the race runs again before the keys.
+      if (seen.crashed) await waitInPage(page, () => window.marevol.trace().split('"event":"crash"').at(-1).split('{"frame"').length > 3,
+        null, { what: 'the race after the crash' });
+    }
   }
   assert.ok(row, 'three live sessions, none of which reached the finish');
   const trace = await page.evaluate(() => window.marevol.trace());

@@ -104,6 +104,64 @@ export function frameLines(trace) {
   return trace.split('\n').filter((l) => l.startsWith('{"frame"')).map((l) => JSON.parse(l));
 }
 
+// The race's last frame line in the trace (null before the first).
+export const lastFrame = (page) => page.evaluate(() => {
+  const lines = window.marevol.trace().split('\n').filter((l) => l.startsWith('{"frame"'));
+  return lines.length ? JSON.parse(lines[lines.length - 1]) : null;
+});
+
+// Presses KEY until the race's NAME is VALUE, each press checked in the trace
+// (a loaded machine may lose a press, or hold it long enough to repeat).
+export async function pressUntil(page, name, value, key) {
+  for (let i = 0; i < 6; ++i) {
+    const was = (await lastFrame(page))?.[name];
+    if (was === value) return;
+    await page.keyboard.press(key);
+    for (let j = 0; j < 30 && (await lastFrame(page))?.[name] === was; ++j) await sleep(100);
+  }
+  if ((await lastFrame(page))?.[name] !== value) throw new Error(`${key} did not make ${name} ${value}`);
+}
+
+// Turns the boat right and starts the motor: on a course with nothing in
+// its way it then sails on to the end whatever the live wind, which might
+// otherwise drift it into a crash.
+export async function sailClear(page) {
+  await pressUntil(page, 'heading', 1, 'ArrowRight');
+  await pressUntil(page, 'heading', 2, 'ArrowRight');
+  await pressUntil(page, 'motorOn', 1, 'Space');
+}
+
+// Keeps a boat whose motor is on in mid-water while a test times the race:
+// a steady heading lets the wind drift it into the panel or off the top.
+// Bow up-right below row 90, down-right above row 50, right between; a turn
+// is pressed only once the trace shows the last one. Returns the stop.
+export function keepInMidWater(page) {
+  let on = true;
+  const done = (async () => {
+    let pressedAt = -1;
+    while (on) {
+      const f = await lastFrame(page).catch(() => null);
+      if (f && f.end === 'next' && f.frame > pressedAt) {
+        const want = f.boatY > 90 ? 1 : f.boatY < 50 ? 3 : 2;
+        if (f.heading !== want) {
+          await page.keyboard.press(f.heading > want && f.heading <= want + 4 ? 'ArrowLeft' : 'ArrowRight').catch(() => {});
+          pressedAt = (await lastFrame(page).catch(() => null))?.frame ?? f.frame;
+        }
+      }
+      await sleep(50);
+    }
+  })();
+  return () => { on = false; return done; };
+}
+
+// The share link of a course file's text, made by the page's own code.
+export function shareLinkOf(page, course) {
+  return page.evaluate(async (text) => {
+    const { shareLink } = await import('./js/share.js');
+    return shareLink(new TextEncoder().encode(text));
+  }, course);
+}
+
 export function tempDir(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `marevol-web-${name}-`));
 }
