@@ -11,9 +11,10 @@ export XDG_DATA_HOME="$tmp/data"
 fail=0
 ok() { echo "ok: $1"; }
 bad() { echo "FAIL: $1"; fail=1; }
-# One course: the boat, turned right with the motor on, passes its end after
-# about 150 frames; sailing up with the motor, it leaves the screen at the top
-# and the course starts again (its frames go on counting).
+# One course: the boat, turned right with the motor on and kept in mid-water,
+# passes its end after about 150 frames; sailing up with the motor, it leaves
+# the screen at the top and the course starts again (its frames go on
+# counting).
 printf '500,0,501,1,9\r\n-1\r\n' >marevol.dat
 hash=$(sha256sum marevol.dat | cut -c1-64)
 record="$XDG_DATA_HOME/marevol/records/$hash/course-1.script"
@@ -46,6 +47,50 @@ press_until() {
 # raced_after FILE N: the race has gone on for two frames since crash N (its
 # wait is over, so keys now reach the race, not the wait).
 raced_after() { awk -v n="$2" '/"event":"crash"/ { c++ } c >= n && /^\{"frame"/ { f++ } END { exit !(f >= 2) }' "$1"; }
+# keep_mid_water TRACE: in the background, keeps the boat sailing right with
+# its motor on between rows 50 and 90 (bow up-right below, down-right above),
+# and sets it going again after a crash: a boat that only sails right may be
+# drifted by the wind into the panel, a few rows below where it starts. A key
+# goes only to a running race, and only 3 frames after the last one, so that
+# the motor's toggle is never pressed twice. It ends with the game.
+keep_mid_water() {
+  python3 - "$1" "$window" "$game" <<'EOF' &
+import json, os, subprocess, sys, time
+trace, window, game = sys.argv[1], sys.argv[2], int(sys.argv[3])
+pressed = -10
+while True:
+    try:
+        os.kill(game, 0)
+    except OSError:
+        break
+    last = None
+    try:
+        with open(trace, 'rb') as f:
+            f.seek(0, 2)
+            f.seek(max(0, f.tell() - 8192))
+            lines = [l for l in f.read().decode('utf-8', 'replace').split('\n') if l.startswith('{"frame"')]
+        for line in reversed(lines[-2:]):
+            try:
+                last = json.loads(line)
+                break
+            except ValueError:
+                pass
+    except OSError:
+        pass
+    if last and last.get('end') == 'next' and last['frame'] > pressed + 2:
+        want = 1 if last['boatY'] > 90 else 3 if last['boatY'] < 50 else 2
+        key = None
+        if last['motorOn'] != 1:
+            key = 'space'
+        elif last['heading'] != want:
+            key = 'Left' if want < last['heading'] <= want + 4 else 'Right'
+        if key:
+            subprocess.run(['xdotool', 'key', '--window', window, key], check=False)
+            pressed = last['frame']
+    time.sleep(0.05)
+EOF
+  steer=$!
+}
 # play NAME CRASHES [DELAY]: ends the title, waits DELAY seconds, sails up with the motor CRASHES times
 # until the boat leaves the screen, then turns right with the motor on, and
 # waits for the course's time in the title; Esc at the victory's pause ends
@@ -74,6 +119,7 @@ play() {
   done
   press_until "$1.jsonl" heading 1 Right && press_until "$1.jsonl" heading 2 Right &&
     press_until "$1.jsonl" motorOn 1 space || bad "$1: the boat did not turn right with the motor on"
+  keep_mid_water "$1.jsonl"
   if wait_until title_has "course 1: "; then
     echo "title: $(title)"
     title >"$1.title"
@@ -83,6 +129,8 @@ play() {
     cat "$1.out"
   fi
   wait_until in_trace '"event":"victory"' "$1.jsonl" || bad "$1: no victory"
+  kill "$steer" 2>/dev/null || true
+  wait "$steer" 2>/dev/null || true
   sleep 0.5
   xdotool key --window "$window" Escape 2>/dev/null || true
   wait_until game_ended || { bad "$1: the game did not end"; stop_game; }
