@@ -63,17 +63,7 @@ void BM_BoatChildren(benchmark::State& state) {
     state.SkipWithError("the default course file has no course 7");
     return;
   }
-  RaceState st;
-  st.obstacleCount = static_cast<float>(obstacles.size());
-  for (std::size_t k = 0; k < obstacles.size() && k < kArraySize; ++k) {
-    st.obstX1[k + 1] = obstacles[k].x1;
-    st.obstY1[k + 1] = obstacles[k].y1;
-    st.obstX2[k + 1] = obstacles[k].x2;
-    st.obstY2[k + 1] = obstacles[k].y2;
-    st.obstColor[k + 1] = obstacles[k].colour;
-  }
-  st.courseLength = length;
-  const CourseModel course = buildCourseModel(st);
+  const CourseModel course = buildCourseModel(courseRaceState(obstacles, length));
   BoatModel model(course);
   std::vector<Boat> boats;
   for (int n = 0; n < 4096; ++n) {

@@ -146,21 +146,27 @@ const TryResult* CourseSolution::closestFailure() const {
   return best;
 }
 
-CourseSolution solveCourse(const std::string& file, int course, const std::vector<CourseObstacle>& obstacles,
-                           float length, const SolveOptions& options, const std::string& replayComment) {
-  CourseSolution s;
-  s.course = course;
-  s.length = length;
+RaceState courseRaceState(const std::vector<CourseObstacle>& obstacles, float length) {
   RaceState st;
-  st.obstacleCount = static_cast<float>(std::min<std::size_t>(obstacles.size(), kArraySize));
-  for (std::size_t k = 0; k < obstacles.size() && k < kArraySize; ++k) {
+  const std::size_t n = std::min<std::size_t>(obstacles.size(), kArraySize);
+  for (std::size_t k = 0; k < n; ++k) {
     st.obstX1[k + 1] = obstacles[k].x1;
     st.obstY1[k + 1] = obstacles[k].y1;
     st.obstX2[k + 1] = obstacles[k].x2;
     st.obstY2[k + 1] = obstacles[k].y2;
     st.obstColor[k + 1] = obstacles[k].colour;
   }
+  st.obstacleCount = static_cast<float>(n);
   st.courseLength = length;
+  return st;
+}
+
+CourseSolution solveCourse(const std::string& file, int course, const std::vector<CourseObstacle>& obstacles,
+                           float length, const SolveOptions& options, const std::string& replayComment) {
+  CourseSolution s;
+  s.course = course;
+  s.length = length;
+  const RaceState st = courseRaceState(obstacles, length);
   CourseModels models;
   s.passage = models.of(st)->passage;
   if (!s.passage.startFree || !s.passage.reachesFinish) return s;

@@ -77,6 +77,10 @@ struct CourseObstacle {
   float x1, y1, x2, y2, colour;
 };
 
+// A race state holding just the course: its obstacles (as many as the
+// state's arrays take) and its length.
+RaceState courseRaceState(const std::vector<CourseObstacle>& obstacles, float length);
+
 // The room of a line: for each boat of `path`, the rows it could move up
 // and down with the probes of its heading clear; the least of them.
 void lineRoom(const CourseModel& model, const std::vector<Boat>& path, int& room, long& from, long& to);
