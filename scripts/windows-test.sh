@@ -32,12 +32,7 @@ fi
 # shellcheck source=scripts/windows/wine-env.sh
 . "$root/scripts/windows/wine-env.sh"
 export SDL_AUDIODRIVER=dummy
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  start=$SECONDS
-  wine cmd /c exit >/dev/null 2>&1 || true
-  wineserver -w
-  echo "windows-test: wine prefix made in $((SECONDS - start)) s"
-fi
+wine_prefix_ready
 
 work=$(mktemp -d)
 if [ -n "${WINDOWS_TEST_KEEP:-}" ]; then echo "windows-test: outputs kept in $work"; else trap 'rm -rf "$work"' EXIT; fi

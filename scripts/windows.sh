@@ -128,6 +128,7 @@ cmake -S . -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
   -DMAREVOL_WERROR="${MAREVOL_WERROR:-OFF}" \
   -DZLIB_LIBRARY="$zlib_static" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
   -DCMAKE_EXE_LINKER_FLAGS="-static" >/dev/null
+wine_prefix_ready
 cmake --build "$cross" -j"$jobs"
 
 # --- the zip -----------------------------------------------------------------

@@ -162,8 +162,16 @@ export function shareLinkOf(page, course) {
   }, course);
 }
 
+// A new folder under the system's temporary folder, removed when the test
+// process ends (downloads and saved files would pile up otherwise).
+const tempDirs = [];
+process.on('exit', () => {
+  for (const dir of tempDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
 export function tempDir(name) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `marevol-web-${name}-`));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), `marevol-web-${name}-`));
+  tempDirs.push(dir);
+  return dir;
 }
 
 // Runs the native program headless in a folder of its own with `course` as
