@@ -16,6 +16,7 @@
 #include "tools/search/beam_search.hpp"
 #include "tools/search/boat_model.hpp"
 #include "tools/search/course_model.hpp"
+#include "tools/search/course_solver.hpp"
 #include "tools/search/plan_player.hpp"
 #include "tools/search/replay_script.hpp"
 #include "tools/search/wind_forecast.hpp"
@@ -361,18 +362,20 @@ TEST(Search, PlansThatTheGamePlaysToTheFinish) {
 
 // Wind histories share the course's first wind for a while, and with a memo
 // their searches share those frames: the plans are the ones searched from
-// scratch, whichever history came first.
+// scratch, whichever history came first, and with either grain (one memo
+// keeps the searches of the two grains apart).
 TEST(Search, AMemoLeavesThePlansAsTheyWere) {
   testing::TempDir dir;
   dir.write("course.dat",
             "110,0,1800,60,2\r\n110,170,1800,199,2\r\n700,100,720,169,6\r\n1200,61,1500,105,8\r\n"
             "1200,136,1500,169,8\r\n-1\r\n");
   const TimeOfDay starts[] = {{15, 0, 0, 0}, {9, 12, 30, 5}, {23, 1, 2, 3}, {4, 40, 0, 50}, {12, 0, 0, 1}};
-  auto play = [&](const TimeOfDay& start, SearchMemo* memo) {
+  auto play = [&](const TimeOfDay& start, SearchMemo* memo, const MergeGrain& grain) {
     PlayerOptions options;
     options.headless.start = start;
     options.onlyCourse = 1;
     options.beams = {400};
+    options.limits.grain = grain;
     options.memo = memo;
     PlanPlayer player(options);
     Service svc(player, "");
@@ -383,17 +386,24 @@ TEST(Search, AMemoLeavesThePlansAsTheyWere) {
     EXPECT_FALSE(player.failed);
     return player.keys;
   };
+  const MergeGrain grains[] = {MergeGrain{}, solverLimits().grain};
+  std::size_t grainsDiffer = 0;
   for (bool backwards : {false, true}) {
     SearchMemo memo(400);
-    for (std::size_t n = 0; n < std::size(starts); ++n) {
-      const TimeOfDay& start = starts[backwards ? std::size(starts) - 1 - n : n];
-      EXPECT_EQ(play(start, &memo), play(start, nullptr)) << n;
-    }
+    for (const MergeGrain& grain : grains)
+      for (std::size_t n = 0; n < std::size(starts); ++n) {
+        const TimeOfDay& start = starts[backwards ? std::size(starts) - 1 - n : n];
+        const auto fromScratch = play(start, nullptr, grain);
+        EXPECT_EQ(play(start, &memo, grain), fromScratch) << n << " scroll grain " << grain.scroll;
+        if (grain.scroll != 1 && fromScratch != play(start, nullptr, grains[0])) ++grainsDiffer;
+      }
     EXPECT_GT(memo.framesTakenOver(), 0u);
   }
+  // (Otherwise the memo's test of the grains would see one search twice.)
+  EXPECT_GT(grainsDiffer, 0u) << "the coarse grain gives other plans";
   // A memo only takes searches of its beam or narrower.
   SearchMemo narrow(300);
-  for (const TimeOfDay& start : starts) (void)play(start, &narrow);
+  for (const TimeOfDay& start : starts) (void)play(start, &narrow, grains[0]);
   EXPECT_EQ(narrow.framesTakenOver(), 0u);
 }
 

@@ -55,13 +55,19 @@ float closeness(const CourseModel& m, const Boat& b) {
 float scoreOf(const Boat& b, float distance) { return -distance + 4.0f * b.speed + 0.4f * b.fuel; }
 
 // Boats that agree on these are the same for the search: the better one
-// stays. Scroll, floor(y), heading * 4 + sail, motor, lround(speed * 5) and
-// fuel / 50, as whole numbers, two to a word (the first in the high half).
+// stays. The scroll's cell, floor(y), heading * 4 + sail, motor, the cells of
+// lround(speed * 5) and of the fuel (MergeGrain), as whole numbers, two to a
+// word (the first in the high half).
 struct Key {
   std::uint64_t place, rig, pace;  // scroll and row; heading * 4 + sail and motor; speed and fuel
 };
 std::uint64_t twoWords(std::int32_t high, std::int32_t low) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 | static_cast<std::uint32_t>(low);
+}
+// The cell of v, for cells of `size` (at least 1) from 0 on both sides.
+std::int32_t cellOf(std::int32_t v, int size) {
+  if (size <= 1) return v;
+  return v >= 0 ? v / size : -((-v + size - 1) / size);
 }
 bool sameKey(const Key& a, const Key& b) { return a.place == b.place && a.rig == b.rig && a.pace == b.pace; }
 std::uint64_t hashOf(const Key& k) {
@@ -159,7 +165,7 @@ struct Share {
 // (then true, with it in `share`).
 template <class Add>
 bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>& layer, std::size_t begin,
-            std::size_t end, const Wind& w, Share& share, Add&& add) {
+            std::size_t end, const Wind& w, const MergeGrain& grain, Share& share, Add&& add) {
   share.finished = false;
   std::array<BoatModel::Child, kActions> children;
   for (std::size_t p = begin; p < end; ++p) {
@@ -172,7 +178,7 @@ bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>
     if (from.sail <= 0) keys &= ~(1u << kDown);
     model.children(from, w, children, keys);
     // The fuel part of the key is the same for every key.
-    const auto fuelKey = static_cast<std::int32_t>(children[kNone].boat.fuel / 50);
+    const auto fuelKey = static_cast<std::int32_t>(children[kNone].boat.fuel / grain.fuel);
     for (int a = 0; a < kActions; ++a) {
       if ((keys >> a & 1) == 0) continue;
       const BoatModel::Child& child = children[static_cast<std::size_t>(a)];
@@ -191,9 +197,9 @@ bool expand(const CourseModel& course, BoatModel& model, const std::vector<Node>
       const float distance = course.distanceAt(static_cast<long>(b.scroll) + kBoatStartX, row);
       const float score = scoreOf(b, distance) - 0.05f * static_cast<float>(presses);
       const Key key = {
-          twoWords(static_cast<std::int32_t>(b.scroll), static_cast<std::int32_t>(row)),
+          twoWords(cellOf(static_cast<std::int32_t>(b.scroll), grain.scroll), static_cast<std::int32_t>(row)),
           twoWords(static_cast<std::int32_t>(b.heading * 4 + b.sail), static_cast<std::int32_t>(b.motorOn)),
-          twoWords(child.speedFifths, fuelKey)};
+          twoWords(cellOf(child.speedFifths, grain.speedFifths), fuelKey)};
       add(Node{b, score, distance, static_cast<std::uint32_t>(p), presses, static_cast<Action>(a)}, key, hashOf(key));
     }
   }
@@ -232,6 +238,12 @@ std::uint64_t modelHash(const CourseModel& m) {
 
 bool sameWind(const Wind& a, const Wind& b) { return a.dir == b.dir && a.strength == b.strength; }
 
+// Limits that give the same search (the threads do not change it).
+bool sameSearch(const SearchLimits& a, const SearchLimits& b) {
+  return a.beam == b.beam && a.horizon == b.horizon && a.stallFrames == b.stallFrames &&
+         a.grain.scroll == b.grain.scroll && a.grain.speedFifths == b.grain.speedFifths && a.grain.fuel == b.grain.fuel;
+}
+
 }  // namespace
 
 // A search as the memo keeps it: what it searched from and how, the first
@@ -239,7 +251,7 @@ bool sameWind(const Wind& a, const Wind& b) { return a.dir == b.dir && a.strengt
 struct SearchMemo::Entry {
   std::uint64_t model = 0;
   Boat start{};
-  std::size_t beam = 0, horizon = 0, stallFrames = 0;
+  SearchLimits limits;  // (its threads aside)
   Wind wind;
   std::size_t lasted = 0;  // frames 0 .. lasted - 1 have the first wind
   struct Kept {
@@ -307,9 +319,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     {
       const std::lock_guard<std::mutex> lock(memo->mutex_);
       for (const auto& e : memo->entries_)
-        if (e->model == model && sameBoat(e->start, start) && e->beam == limits.beam && e->horizon == limits.horizon &&
-            e->stallFrames == limits.stallFrames)
-          entry = e;
+        if (e->model == model && sameBoat(e->start, start) && sameSearch(e->limits, limits)) entry = e;
     }
     // (Copies: a later at() may move the forecast's winds.)
     const Wind wind0 = wind.at(0);
@@ -334,9 +344,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
       record = std::make_unique<SearchMemo::Entry>();
       record->model = model;
       record->start = start;
-      record->beam = limits.beam;
-      record->horizon = limits.horizon;
-      record->stallFrames = limits.stallFrames;
+      record->limits = limits;
       record->wind = wind0;
       record->lasted = lasted;
       // What this search takes over from the kept one is kept again.
@@ -353,8 +361,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     const std::lock_guard<std::mutex> lock(memo->mutex_);
     auto& entries = memo->entries_;
     for (auto& e : entries)
-      if (e->model == record->model && sameBoat(e->start, record->start) && e->beam == record->beam &&
-          e->horizon == record->horizon && e->stallFrames == record->stallFrames) {
+      if (e->model == record->model && sameBoat(e->start, record->start) && sameSearch(e->limits, record->limits)) {
         if (record->lasted > e->lasted) e = std::move(record);
         return;
       }
@@ -384,7 +391,7 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
     auto fill = [&](std::size_t m, std::size_t begin, std::size_t end) {
       Share& share = shares[m];
       share.begin(end - begin);
-      expand(course, *models[m], layer, begin, end, w, share,
+      expand(course, *models[m], layer, begin, end, w, limits.grain, share,
              [&](const Node& node, const Key& key, std::uint64_t h) { share.add(node, key, h); });
     };
     if (team.size() == 1) {

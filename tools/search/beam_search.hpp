@@ -15,8 +15,21 @@
 
 namespace marevol {
 
+// How close two boats must be to count as one for the search (the better
+// one stays): the same floor(y), heading, sail and motor, and the same cell
+// of these sizes in scroll (pixels), speed (fifths, as rounded) and fuel.
+// The finest grain, the default, is the one the committed replays were found
+// with; a coarser one keeps fewer near-copies of a boat, so that a beam of a
+// given size holds boats in more places and dies out less often.
+struct MergeGrain {
+  int scroll = 1;
+  int speedFifths = 1;
+  float fuel = 50;
+};
+
 struct SearchLimits {
-  std::size_t beam = 3000;     // boats kept per frame
+  std::size_t beam = 3000;  // boats kept per frame
+  MergeGrain grain;
   std::size_t horizon = 6000;  // frames searched at most
   // Give up when the best boat has come no closer to the finish (no further)
   // for this many frames (0: never).

@@ -27,12 +27,23 @@ TimeOfDay windHistoryStart(std::uint64_t seed, int n);
 // "HH:MM:SS.CC", as marevol --clock-start takes it.
 std::string timeOfDayText(const TimeOfDay& t);
 
+// The search limits of solve: boats within 3 pixels of scroll, 3 fifths of
+// speed and 150 units of fuel of each other count as one.
+inline SearchLimits solverLimits() {
+  SearchLimits limits;
+  limits.grain = MergeGrain{3, 3, 150};
+  return limits;
+}
+
 struct SolveOptions {
   int tries = 20;
   std::uint64_t seed = 1;
   std::size_t jobs = 1;  // wind histories searched at once
-  std::vector<std::size_t> beams = {3000, 8000, 20000};
-  SearchLimits limits;
+  // Tried in turn until one finds a line. With the solver's coarser grain a
+  // beam of 500 wins most histories, and a history that none wins is given up
+  // after the widest.
+  std::vector<std::size_t> beams = {500, 2000, 8000, 20000};
+  SearchLimits limits = solverLimits();
 };
 
 struct TryResult {
