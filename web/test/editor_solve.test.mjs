@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
-import { dragCourse, editorText, freshEditor } from './editor_support.mjs';
+import { editorText, freshEditor } from './editor_support.mjs';
 import { openPage, REPO, siteAndBrowser, sleep, waitInPage } from './support.mjs';
 
 const env = siteAndBrowser();
@@ -87,7 +87,11 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
 test('Cancel ends a Solve and leaves the editor as it was', async () => {
   const page = await openPage(env.browser, { width: 1200, height: 1000 });
   await freshEditor(page, `${env.site.url}?mute=1`);
-  await dragCourse(page, [420, 60], [470, 110]);
+  // The default file's longest course: 50 wind histories of it take long
+  // enough to be cancelled while they run.
+  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
+  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
+  await page.select('#editor-course', '8');
   await page.$eval('#editor-tries', (i) => { i.value = '1'; });
   await page.click('#editor-solve');
   await solveDone(page);
@@ -97,7 +101,7 @@ test('Cancel ends a Solve and leaves the editor as it was', async () => {
   };
   assert.ok(before.solution.replay.length > 0);
 
-  await page.$eval('#editor-tries', (i) => { i.value = '20'; });
+  await page.$eval('#editor-tries', (i) => { i.value = '50'; });
   await page.click('#editor-solve');
   await waitInPage(page, () => /^searching/.test(document.getElementById('editor-solve-progress').textContent), null,
     { what: 'the search' });
