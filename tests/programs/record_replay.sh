@@ -57,10 +57,16 @@ sleep 0.6
 xdotool key Escape
 
 status=0
-for _ in $(seq 1 100); do
+# (30 s: the sanitizer build on a loaded machine is slow to close.)
+for _ in $(seq 1 300); do
   kill -0 "$game" 2>/dev/null || break
   sleep 0.1
 done
+if kill -0 "$game" 2>/dev/null; then
+  echo "the recorded run did not end at Esc" >&2
+  cat game.out >&2
+  exit 1
+fi
 wait "$game" || status=$?
 game=""
 if [ "$status" -ne 0 ]; then

@@ -16,6 +16,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -172,8 +173,24 @@ class Worker:
         self.baseline_seconds = None
 
     def run(self, args, timeout=None, env=None):
-        return subprocess.run(args, cwd=self.dir, capture_output=True, text=True, timeout=timeout,
-                              env=env, errors="replace")
+        """Runs a command in a process group of its own: when it runs past
+        `timeout` the whole group is killed (a hung test's game and helpers
+        too, not only ctest) and TimeoutExpired is raised."""
+        with subprocess.Popen(args, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              env=env, errors="replace", start_new_session=True) as p:
+            try:
+                out, err = p.communicate(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(p.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.communicate(timeout=10)
+                except subprocess.TimeoutExpired:
+                    pass  # (a process that left the group holds the pipes open)
+                raise
+            return subprocess.CompletedProcess(args, p.returncode, out, err)
 
     def prepare(self, from_build=None):
         self.src.mkdir(parents=True, exist_ok=True)
