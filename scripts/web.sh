@@ -10,8 +10,9 @@
 #                                  once more, and only a second failure fails
 #                                  (the page's tests play in real time: CI's
 #                                  loaded machine uses this)
-# The tests compare the page with the native program: MAREVOL names it
-# (default build/marevol, built here when missing).
+# The tests compare the page with the native program and course tool: MAREVOL
+# and MAREVOL_COURSE name them (default build/marevol and the course tool
+# beside it, built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,11 +52,13 @@ case "$mode" in
     # Files go out compressed (the .br and .gz beside them), as a web server should send them.
     exec node web/tools/serve.mjs build-web/site "$port" ;;
   test)
+    # The native program and course tool (the editor's Solve is compared with it).
     native="${MAREVOL:-build/marevol}"
-    if [ ! -x "$native" ]; then
+    course_tool="${MAREVOL_COURSE:-$(dirname "$native")/marevol-course}"
+    if [ ! -x "$native" ] || [ ! -x "$course_tool" ]; then
       cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-      cmake --build build -j"${MAREVOL_JOBS:-8}" --target marevol
-      native=build/marevol
+      cmake --build build -j"${MAREVOL_JOBS:-8}" --target marevol marevol-course
+      native=build/marevol course_tool=build/marevol-course
     fi
     if [ "$retry" = 1 ]; then
       ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}" --repeat until-pass:2
@@ -63,7 +66,7 @@ case "$mode" in
       ctest --test-dir build-web --output-on-failure -j"${MAREVOL_JOBS:-8}"
     fi
     (cd web && npm ci --no-audit --no-fund)
-    export MAREVOL="$(realpath "$native")" MAREVOL_SITE="$(realpath build-web/site)"
+    export MAREVOL="$(realpath "$native")" MAREVOL_COURSE="$(realpath "$course_tool")" MAREVOL_SITE="$(realpath build-web/site)"
     if [ "$retry" = 0 ]; then
       exec node --test --test-concurrency=1 web/test/*.test.mjs
     fi

@@ -241,7 +241,8 @@ bool sameWind(const Wind& a, const Wind& b) { return a.dir == b.dir && a.strengt
 // Limits that give the same search (the threads do not change it).
 bool sameSearch(const SearchLimits& a, const SearchLimits& b) {
   return a.beam == b.beam && a.horizon == b.horizon && a.stallFrames == b.stallFrames &&
-         a.grain.scroll == b.grain.scroll && a.grain.speedFifths == b.grain.speedFifths && a.grain.fuel == b.grain.fuel;
+         a.grain.scroll == b.grain.scroll && a.grain.speedFifths == b.grain.speedFifths &&
+         a.grain.fuel == b.grain.fuel && a.madeOrder == b.madeOrder;
 }
 
 }  // namespace
@@ -440,10 +441,24 @@ Plan searchPlan(const CourseModel& course, const Boat& start, WindForecast& wind
       ranked.clear();
       for (std::size_t n = 0; n < next.size(); ++n)
         ranked.push_back(Ranked{next[n].score, static_cast<std::uint32_t>(n)});
-      std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limits.beam), ranked.end(),
-                       [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
       layer.clear();
-      for (std::size_t n = 0; n < limits.beam; ++n) layer.push_back(next[ranked[n].index]);
+      if (limits.madeOrder) {
+        // The best by score, then by place: a whole order, so the boat at the
+        // beam's last place is the same with every standard library, and the
+        // boats up to it are kept in the order they were made.
+        auto before = [](const Ranked& x, const Ranked& y) {
+          return x.score > y.score || (x.score == y.score && x.index < y.index);
+        };
+        std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limits.beam - 1), ranked.end(),
+                         before);
+        const Ranked last = ranked[limits.beam - 1];
+        for (std::size_t n = 0; n < next.size(); ++n)
+          if (!before(last, Ranked{next[n].score, static_cast<std::uint32_t>(n)})) layer.push_back(next[n]);
+      } else {
+        std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limits.beam), ranked.end(),
+                         [](const Ranked& x, const Ranked& y) { return x.score > y.score; });
+        for (std::size_t n = 0; n < limits.beam; ++n) layer.push_back(next[ranked[n].index]);
+      }
     } else {
       std::swap(layer, next);
     }

@@ -30,6 +30,11 @@ struct MergeGrain {
 struct SearchLimits {
   std::size_t beam = 3000;  // boats kept per frame
   MergeGrain grain;
+  // The boats a frame keeps stay in the order they were made, so that every
+  // build (and standard library) finds the same lines. Off: they are in the
+  // order nth_element leaves them, with which the committed replays were
+  // found.
+  bool madeOrder = false;
   std::size_t horizon = 6000;  // frames searched at most
   // Give up when the best boat has come no closer to the finish (no further)
   // for this many frames (0: never).

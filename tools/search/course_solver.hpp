@@ -28,10 +28,12 @@ TimeOfDay windHistoryStart(std::uint64_t seed, int n);
 std::string timeOfDayText(const TimeOfDay& t);
 
 // The search limits of solve: boats within 3 pixels of scroll, 3 fifths of
-// speed and 150 units of fuel of each other count as one.
+// speed and 150 units of fuel of each other count as one, and the lines found
+// are the same in every build (the browser's too).
 inline SearchLimits solverLimits() {
   SearchLimits limits;
   limits.grain = MergeGrain{3, 3, 150};
+  limits.madeOrder = true;
   return limits;
 }
 

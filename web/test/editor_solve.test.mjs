@@ -3,10 +3,12 @@
 // answer the engine gives on the page's own thread, and Cancel ends it with
 // the editor as it was.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { editorText, freshEditor } from './editor_support.mjs';
-import { openPage, REPO, siteAndBrowser, sleep, waitInPage } from './support.mjs';
+import { NATIVE_COURSE, openPage, REPO, siteAndBrowser, sleep, tempDir, waitInPage } from './support.mjs';
 
 const env = siteAndBrowser();
 const state = (page) => page.evaluate(() => window.marevol.editor.state());
@@ -80,6 +82,38 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
   assert.ok(inWorker.replay.length > 0);
   assert.equal(inWorker.replay, onPage.replay);
   assert.deepEqual(inWorker, onPage);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The page and the native tool find the same lines: the same figures and,
+// its comments aside, the same replay of the first won history.
+test('Solve in the page finds the lines the native tool finds', async () => {
+  const page = await openPage(env.browser, { width: 1200, height: 1000 });
+  await freshEditor(page, `${env.site.url}?mute=1`);
+  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
+  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
+  await page.select('#editor-course', '8');
+  await page.$eval('#editor-tries', (i) => { i.value = '3'; });
+  await page.click('#editor-solve');
+  await solveDone(page);
+  const shown = await state(page);
+  const inPage = await solution(page);
+
+  // Course 8 alone, as the editor solves it.
+  const dir = tempDir('solve');
+  const course = path.join(dir, 'course.dat');
+  fs.writeFileSync(course, (await page.evaluate(() => window.marevol.editor.text())).split('-1\r\n')[7] + '-1\r\n');
+  const json = JSON.parse(execFileSync(NATIVE_COURSE, ['solve', course, '--tries', '3', '--json', '-o', path.join(dir, 'out')],
+    { encoding: 'utf8' }));
+  const native = json.courses[0];
+  assert.ok(native.won > 0, 'the native tool wins the course');
+  const { rows, fromX, toX } = native.room;
+  assert.equal(shown, `Solve: won in ${native.won} of 3 wind histories, median ${native.medianFrames} frames. ` +
+    `Narrowest passage ${rows} rows beyond the probes' span (course x ${fromX}..${toX}), ` +
+    `${Math.round(native.share * 100)} % won: ${native.grade}.`);
+  const keysAndClocks = (script) => script.split('\n').filter((l) => !l.startsWith('#')).join('\n');
+  assert.equal(keysAndClocks(inPage.replay), keysAndClocks(fs.readFileSync(path.join(dir, 'out/course-1.script'), 'utf8')));
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -13,6 +13,8 @@ import { serve } from '../tools/serve.mjs';
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = process.env.MAREVOL_SITE || path.join(REPO, 'build-web/site');
 export const NATIVE = path.resolve(process.env.MAREVOL || path.join(REPO, 'build/marevol'));
+// The native course tool: MAREVOL_COURSE, or the one beside the program.
+export const NATIVE_COURSE = path.resolve(process.env.MAREVOL_COURSE || path.join(path.dirname(NATIVE), 'marevol-course'));
 
 // Serves the site folder on a free port of 127.0.0.1, as scripts/web.sh
 // --serve does (precompressed files, 304 answers).
