@@ -37,9 +37,12 @@ async function recordPauses(page) {
 test('Solve runs off the page\'s thread, shows its progress and gives the engine\'s own answer', async () => {
   const page = await openPage(env.browser, { width: 1200, height: 1000 });
   await freshEditor(page, `${env.site.url}?mute=1`);
-  // The first course of the default file, with the default 5 wind histories.
+  // The default file's longest course, with the default 5 wind histories:
+  // about two seconds, long enough to see the time run (its first course
+  // takes a fifth of a second).
   await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
   await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
+  await page.select('#editor-course', '8');
   await recordPauses(page);
   // A task that stalls the page is seen (the recorder works).
   await page.evaluate(() => { const end = performance.now() + 150; while (performance.now() < end); });
@@ -78,7 +81,7 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
     const p = m._malloc(bytes.length + 1);
     m.HEAPU8.set(bytes, p);
     return JSON.parse(m.UTF8ToString(m._studio_solve(p, bytes.length, 1, 5, 1)));
-  }, await page.evaluate(() => window.marevol.editor.text().split('-1\r\n')[0] + '-1\r\n'));
+  }, await page.evaluate(() => window.marevol.editor.text().split('-1\r\n')[7] + '-1\r\n'));
   assert.ok(inWorker.replay.length > 0);
   assert.equal(inWorker.replay, onPage.replay);
   assert.deepEqual(inWorker, onPage);
