@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -387,20 +388,21 @@ TEST(Search, AMemoLeavesThePlansAsTheyWere) {
     return player.keys;
   };
   const MergeGrain grains[] = {MergeGrain{}, solverLimits().grain};
-  std::size_t grainsDiffer = 0;
+  // The plans searched from scratch, by grain and start.
+  std::vector<std::vector<std::map<std::uint64_t, Action>>> fromScratch(std::size(grains));
+  for (std::size_t g = 0; g < std::size(grains); ++g)
+    for (const TimeOfDay& start : starts) fromScratch[g].push_back(play(start, nullptr, grains[g]));
+  // (Otherwise the memo's test of the grains would see one search twice.)
+  EXPECT_NE(fromScratch[0], fromScratch[1]) << "the coarse grain gives other plans";
   for (bool backwards : {false, true}) {
     SearchMemo memo(400);
-    for (const MergeGrain& grain : grains)
+    for (std::size_t g = 0; g < std::size(grains); ++g)
       for (std::size_t n = 0; n < std::size(starts); ++n) {
-        const TimeOfDay& start = starts[backwards ? std::size(starts) - 1 - n : n];
-        const auto fromScratch = play(start, nullptr, grain);
-        EXPECT_EQ(play(start, &memo, grain), fromScratch) << n << " scroll grain " << grain.scroll;
-        if (grain.scroll != 1 && fromScratch != play(start, nullptr, grains[0])) ++grainsDiffer;
+        const std::size_t s = backwards ? std::size(starts) - 1 - n : n;
+        EXPECT_EQ(play(starts[s], &memo, grains[g]), fromScratch[g][s]) << s << " scroll grain " << grains[g].scroll;
       }
     EXPECT_GT(memo.framesTakenOver(), 0u);
   }
-  // (Otherwise the memo's test of the grains would see one search twice.)
-  EXPECT_GT(grainsDiffer, 0u) << "the coarse grain gives other plans";
   // A memo only takes searches of its beam or narrower.
   SearchMemo narrow(300);
   for (const TimeOfDay& start : starts) (void)play(start, &narrow, grains[0]);

@@ -240,9 +240,8 @@ bool sameWind(const Wind& a, const Wind& b) { return a.dir == b.dir && a.strengt
 
 // Limits that give the same search (the threads do not change it).
 bool sameSearch(const SearchLimits& a, const SearchLimits& b) {
-  return a.beam == b.beam && a.horizon == b.horizon && a.stallFrames == b.stallFrames &&
-         a.grain.scroll == b.grain.scroll && a.grain.speedFifths == b.grain.speedFifths &&
-         a.grain.fuel == b.grain.fuel && a.madeOrder == b.madeOrder;
+  return a.beam == b.beam && a.horizon == b.horizon && a.stallFrames == b.stallFrames && a.grain == b.grain &&
+         a.madeOrder == b.madeOrder;
 }
 
 }  // namespace

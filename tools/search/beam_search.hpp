@@ -25,6 +25,7 @@ struct MergeGrain {
   int scroll = 1;
   int speedFifths = 1;
   float fuel = 50;
+  bool operator==(const MergeGrain&) const = default;
 };
 
 struct SearchLimits {

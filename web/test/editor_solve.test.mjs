@@ -20,6 +20,17 @@ const progress = (page) => page.evaluate(() => {
 const solveDone = (page) => waitInPage(page, () => /^Solve: /.test(window.marevol.editor.state()), null,
   { timeoutMs: 120000, what: 'the solve' });
 
+// Opens the default file in the editor at its course 8, the longest (its
+// five wind histories take about two seconds in the page).
+async function openCourse8(page) {
+  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
+  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
+  await page.select('#editor-course', '8');
+}
+// Course 8 of the editor's file as a file of its own, as the editor solves it.
+const course8Alone = async (page) =>
+  (await page.evaluate(() => window.marevol.editor.text())).split('-1\r\n')[7] + '-1\r\n';
+
 // The page's longest pause while a Solve runs (the longest time it could not
 // draw or answer): the longest gap between the ticks of a 5 ms timer.
 async function recordPauses(page) {
@@ -40,9 +51,7 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
   // The default file's longest course, with the default 5 wind histories:
   // about two seconds, long enough to see the time run (its first course
   // takes a fifth of a second).
-  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
-  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
-  await page.select('#editor-course', '8');
+  await openCourse8(page);
   await recordPauses(page);
   // A task that stalls the page is seen (the recorder works).
   await page.evaluate(() => { const end = performance.now() + 150; while (performance.now() < end); });
@@ -81,7 +90,7 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
     const p = m._malloc(bytes.length + 1);
     m.HEAPU8.set(bytes, p);
     return JSON.parse(m.UTF8ToString(m._studio_solve(p, bytes.length, 1, 5, 1)));
-  }, await page.evaluate(() => window.marevol.editor.text().split('-1\r\n')[7] + '-1\r\n'));
+  }, await course8Alone(page));
   assert.ok(inWorker.replay.length > 0);
   assert.equal(inWorker.replay, onPage.replay);
   assert.deepEqual(inWorker, onPage);
@@ -94,19 +103,16 @@ test('Solve runs off the page\'s thread, shows its progress and gives the engine
 test('Solve in the page finds the lines the native tool finds', async () => {
   const page = await openPage(env.browser, { width: 1200, height: 1000 });
   await freshEditor(page, `${env.site.url}?mute=1`);
-  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
-  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
-  await page.select('#editor-course', '8');
+  await openCourse8(page);
   await page.$eval('#editor-tries', (i) => { i.value = '3'; });
   await page.click('#editor-solve');
   await solveDone(page);
   const shown = await state(page);
   const inPage = await solution(page);
 
-  // Course 8 alone, as the editor solves it.
   const dir = tempDir('solve');
   const course = path.join(dir, 'course.dat');
-  fs.writeFileSync(course, (await page.evaluate(() => window.marevol.editor.text())).split('-1\r\n')[7] + '-1\r\n');
+  fs.writeFileSync(course, await course8Alone(page));
   const json = JSON.parse(execFileSync(NATIVE_COURSE, ['solve', course, '--tries', '3', '--json', '-o', path.join(dir, 'out')],
     { encoding: 'utf8' }));
   const native = json.courses[0];
@@ -126,9 +132,7 @@ test('Cancel ends a Solve and leaves the editor as it was', async () => {
   await freshEditor(page, `${env.site.url}?mute=1`);
   // The default file's longest course: 50 wind histories of it take long
   // enough to be cancelled while they run.
-  await (await page.$('#editor-open')).uploadFile(path.join(REPO, 'data/marevol.dat'));
-  await waitInPage(page, () => /^Opened /.test(window.marevol.editor.state()), null, { what: 'the file' });
-  await page.select('#editor-course', '8');
+  await openCourse8(page);
   await page.$eval('#editor-tries', (i) => { i.value = '1'; });
   await page.click('#editor-solve');
   await solveDone(page);
